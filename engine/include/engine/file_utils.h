@@ -1,0 +1,42 @@
+#pragma once
+// Finding asset files: a replaceable list of search directories in front of
+// the asset root, with the asset root itself as the last fallback.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class FileUtils {
+public:
+    static FileUtils& instance();
+
+    /// The folder that holds the runtime assets. By default the "assets" folder
+    /// next to the executable, else <prefix>/share/pelmora/assets.
+    const std::string& getAssetRoot() const { return _assetRoot; }
+    void setAssetRoot(const std::string& root);
+
+    /// Relative directories are taken inside the asset root.
+    void setSearchPaths(const std::vector<std::string>& paths) { _searchPaths = paths; }
+    const std::vector<std::string>& getSearchPaths() const { return _searchPaths; }
+
+    /// The full path of the first existing match, trying each search directory
+    /// and then the asset root; empty when nothing matches or the name is refused.
+    std::string fullPathForFilename(const std::string& name) const;
+    /// A name that is empty, absolute or climbs out with ".." is refused.
+    static bool isSafeRelativeName(const std::string& name);
+    bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+
+    /// Whole file by full path; nullopt when it cannot be read.
+    static std::optional<std::string> readFile(const std::string& fullPath);
+    /// Folder of the running executable (empty if unknown).
+    static std::string executableDirectory();
+
+private:
+    FileUtils();
+    std::string _assetRoot;
+    std::vector<std::string> _searchPaths;
+};
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+// Scenes and the fade transition between them.
+
+#include <memory>
+
+#include "engine/node.h"
+
+namespace engine {
+
+class PhysicsWorld;
+
+/// The root of a scene graph, the size of the design area.
+class Scene : public Node {
+public:
+    static Scene* create();
+    /// A scene that owns a physics world.
+    static Scene* createWithPhysics();
+    bool init() override;
+    virtual bool initWithPhysics();
+
+    /// Null for a scene without physics.
+    PhysicsWorld* getPhysicsWorld() const { return _physicsWorld.get(); }
+    /// Transitions report the scene that is shown underneath.
+    virtual bool isTransition() const { return false; }
+
+protected:
+    Scene();
+    ~Scene() override;
+
+private:
+    std::unique_ptr<PhysicsWorld> _physicsWorld;
+};
+
+/// Replaces one scene by another through a colour: for the first half of the
+/// duration the old scene fades to the colour, for the second half the colour
+/// fades to the new scene. The old scene leaves (its exit handlers run) at the
+/// halfway point, when the new one enters; touches are off throughout.
+class TransitionFade : public Scene {
+public:
+    static TransitionFade* create(float duration, Scene* incoming, Color3B color);
+    bool isTransition() const override { return true; }
+
+    Scene* getIncomingScene() const { return _in; }
+    Scene* getOutgoingScene() const { return _out; }
+    float getDuration() const { return _duration; }
+    float getElapsed() const { return _elapsed; }
+    /// The colour's opacity over the scene now: 0 -> 255 -> 0.
+    std::uint8_t getOverlayOpacity() const;
+    /// The scene shown now: the old one in the first half, then the new one.
+    Scene* getShownScene() const;
+    bool isFinished() const { return _finished; }
+
+    void visit(Renderer& renderer, const Affine& parentToWorld, std::uint8_t parentOpacity,
+               bool parentCascades) override;
+
+protected:
+    TransitionFade() = default;
+    ~TransitionFade() override;
+
+private:
+    friend class SceneController;
+    bool initTransition(float duration, Scene* incoming, Color3B color);
+    /// Advances by dt; returns true once the transition is over.
+    bool advanceTransition(float dt);
+    void setOutgoing(Scene* out);
+
+    Scene* _in = nullptr;   // retained
+    Scene* _out = nullptr;  // retained until the halfway point
+    float _duration = 0.0f;
+    float _elapsed = 0.0f;
+    Color3B _color;
+    bool _swapped = false;
+    bool _finished = false;
+};
+
+}  // namespace engine

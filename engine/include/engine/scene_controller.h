@@ -1,0 +1,118 @@
+#pragma once
+// The scene controller: the view, the design resolution, the running scene,
+// the frame loop and the order of work in a frame.
+//
+// One frame, `step(dt)`: deliver queued input, run the per-frame callbacks and
+// then the animations, step the physics world of the shown scene (contacts are
+// reported during the step), draw, drain the release pool.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/view.h"
+
+namespace engine {
+
+class Node;
+class Scene;
+class TransitionFade;
+
+enum class ResolutionPolicy {
+    /// Scale by max(frame w / design w, frame h / design h), centre, cut the overhang equally.
+    FILL_AND_CROP,
+};
+
+class SceneController {
+public:
+    static SceneController& instance();
+
+    // --- view and resolution -----------------------------------------------
+    View* getView() const { return _view.get(); }
+    void setView(std::unique_ptr<View> view);
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    Size getDesignResolutionSize() const { return _designSize; }
+    /// The view's size in device pixels; (0, 0) without a view.
+    Size getFrameSize() const;
+    /// The part of the design area that is on the screen.
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    Viewport getViewport() const;
+    /// Texture pixels per design point of the chosen resource set.
+    void setContentScaleFactor(float scale) { _contentScale = scale; }
+    float getContentScaleFactor() const { return _contentScale; }
+
+    // --- frame loop ---------------------------------------------------------
+    void setAnimationInterval(double seconds) { _animationInterval = seconds; }
+    double getAnimationInterval() const { return _animationInterval; }
+    void setDisplayStats(bool on) { _displayStats = on; }
+    bool isDisplayStats() const { return _displayStats; }
+    /// Stops and restarts the frame loop (the platform stops calling step while stopped).
+    void stopAnimation() { _animating = false; }
+    void startAnimation() { _animating = true; }
+    bool isAnimating() const { return _animating; }
+
+    // --- scenes -------------------------------------------------------------
+    /// The first scene; it enters at once.
+    void runWithScene(Scene* scene);
+    /// Takes effect at the start of the next frame. A transition runs until it is done.
+    void replaceScene(Scene* scene);
+    /// The running scene (a transition while one runs).
+    Scene* getRunningScene() const { return _running; }
+    /// The scene shown now: the running scene, or the side of a transition that shows.
+    Scene* getShownScene() const;
+    /// Exits and releases the running scene; the frame loop ends (platforms quit).
+    void end();
+    bool isEnded() const { return _ended; }
+
+    /// One frame of `dt` seconds.
+    void step(float dt);
+    std::uint64_t getFrameCount() const { return _frames; }
+    /// Input handlers queued for the next frame's input phase (platforms call it
+    /// from their event loop; tests may call the dispatcher directly).
+    void queueInput(std::function<void()> input);
+
+    /// Back to a fresh state: ends the running scene, drops queued input, drains
+    /// the pool, and resets resolution, scale and interval (tests and tools).
+    void reset();
+
+private:
+    SceneController() = default;
+    void setNextScene();
+    void draw();
+
+    std::unique_ptr<View> _view;
+    Size _designSize{384, 682};
+    float _contentScale = 1.0f;
+    double _animationInterval = 1.0 / 60.0;
+    bool _displayStats = false;
+    bool _animating = true;
+    bool _ended = false;
+    Scene* _running = nullptr;  // retained
+    Scene* _next = nullptr;     // retained
+    std::uint64_t _frames = 0;
+    std::vector<std::function<void()>> _input;
+    std::vector<std::function<void()>> _inputNow;
+};
+
+/// Runs `update(dt)` of the nodes that asked for it, in the order they asked.
+class Scheduler {
+public:
+    static Scheduler& instance();
+    void scheduleUpdate(Node* node);
+    void unscheduleUpdate(Node* node);
+    /// Calls update on every scheduled node that is running.
+    void update(float dt);
+    std::size_t scheduledCount() const;
+    void removeAll();
+
+private:
+    std::vector<Node*> _nodes;  // not retained; nodes unschedule themselves when destroyed
+    std::vector<Node*> _snapshot;   // this frame's callers; unscheduled ones are nulled
+    std::vector<Node*> _heldSpare;  // references taken for the frame, released after it
+    bool _updating = false;
+};
+
+}  // namespace engine

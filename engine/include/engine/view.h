@@ -1,0 +1,74 @@
+#pragma once
+// The drawing view: a window on the desktop, a memory surface offscreen, or
+// nothing at all headless.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/math.h"
+
+namespace engine {
+
+class Renderer;
+
+/// How design points map to the view's pixels under fill-and-crop: the
+/// design area is scaled by `scale` and centred; `visibleOrigin` and
+/// `visibleSize` (design points) are the part of it that the view shows.
+struct Viewport {
+    Size frameSize;        ///< pixels
+    float scale = 1.0f;    ///< pixels per design point
+    Vec2 visibleOrigin;
+    Size visibleSize;
+    float contentScale = 1.0f;  ///< texture pixels per design point of the chosen set
+
+    /// Design point -> pixel, origin at the top-left of the view, y down.
+    Vec2 designToPixel(Vec2 p) const {
+        return {(p.x - visibleOrigin.x) * scale, frameSize.height - (p.y - visibleOrigin.y) * scale};
+    }
+    /// Pixel (top-left origin, y down) -> design point.
+    Vec2 pixelToDesign(Vec2 px) const {
+        return {px.x / scale + visibleOrigin.x, (frameSize.height - px.y) / scale + visibleOrigin.y};
+    }
+};
+
+/// Bits per component of the drawing surface.
+struct SurfaceAttributes {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
+};
+
+class View {
+public:
+    virtual ~View() = default;
+    /// Device pixels.
+    virtual Size getFrameSize() const = 0;
+    /// Null for a view that does not draw.
+    virtual Renderer* getRenderer() { return nullptr; }
+    /// Called around the drawing of each frame.
+    virtual void beginFrame(const Viewport&) {}
+    virtual void endFrame() {}
+    /// Whether the platform asked to quit (window closed, Escape).
+    virtual bool shouldClose() const { return false; }
+
+    /// Makes the view that the launch asks for when the platform has none yet
+    /// (the desktop front end installs a factory that opens a window).
+    using Factory = std::function<std::unique_ptr<View>(const std::string& title)>;
+    static void setFactory(Factory factory);
+    static std::unique_ptr<View> create(const std::string& title);
+
+    static void setSurfaceAttributes(const SurfaceAttributes& attributes);
+    static SurfaceAttributes getSurfaceAttributes();
+};
+
+/// A view without drawing, of a given frame size.
+class HeadlessView : public View {
+public:
+    explicit HeadlessView(Size frameSize) : _frameSize(frameSize) {}
+    Size getFrameSize() const override { return _frameSize; }
+    void setFrameSize(Size size) { _frameSize = size; }
+
+private:
+    Size _frameSize;
+};
+
+}  // namespace engine

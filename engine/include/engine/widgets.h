@@ -1,0 +1,148 @@
+#pragma once
+// User-interface widgets: button, slider and the layout container.
+
+#include <functional>
+#include <string>
+
+#include "engine/label.h"
+#include "engine/node.h"
+
+namespace engine {
+
+class EventListener;
+class Touch;
+struct SpriteFrame;
+
+/// Touch event types passed to widget handlers.
+enum class TouchEventType { BEGAN = 0, MOVED = 1, ENDED = 2, CANCELED = 3 };
+
+/// Base of the touchable widgets. A touch that begins inside the widget's
+/// content box, while it and all its ancestors are visible, is claimed and
+/// not passed on to nodes behind it.
+class Widget : public Node {
+public:
+    using TouchHandler = std::function<void(Ref* sender, TouchEventType type)>;
+
+    bool init() override;
+    void addTouchEventListener(TouchHandler handler) { _handler = std::move(handler); }
+    bool isTouchEnabled() const { return _touchEnabled; }
+    virtual void setTouchEnabled(bool enabled) { _touchEnabled = enabled; }
+    /// True while a claimed touch is held over the widget.
+    bool isHighlighted() const { return _highlighted; }
+    /// Whether a point of the world lies on the widget.
+    bool hitTest(Vec2 worldPoint) const;
+
+protected:
+    Widget() = default;
+    ~Widget() override;
+
+    virtual void onPressBegan(Vec2 nodePoint);
+    virtual void onPressMoved(Vec2 nodePoint);
+    virtual void onPressEnded(Vec2 nodePoint);
+    void notify(TouchEventType type);
+
+private:
+    bool ancestorsVisible() const;
+
+    TouchHandler _handler;
+    EventListener* _listener = nullptr;
+    bool _touchEnabled = true;
+    bool _highlighted = false;
+};
+
+class Button : public Widget {
+public:
+    /// Null when the normal picture is not in a loaded sheet.
+    static Button* create(const std::string& normalFrame, const std::string& pressedFrame);
+    virtual bool init(const std::string& normalFrame, const std::string& pressedFrame);
+
+    /// Replaces the picture; the content size follows the normal picture.
+    bool loadTextureNormal(const std::string& frameName);
+    bool loadTexturePressed(const std::string& frameName);
+    const SpriteFrame* getNormalFrame() const { return _normal; }
+    const SpriteFrame* getPressedFrame() const { return _pressed; }
+
+    void setTitleText(const std::string& text);
+    const std::string& getTitleText() const;
+    void setTitleColor(Color3B color);
+    Color3B getTitleColor() const;
+    void setTitleFontSize(float size);
+    float getTitleFontSize() const;
+    /// The label that draws the title (owned by the button, not a child).
+    Label* getTitleLabel() const { return _title; }
+
+    void draw(Renderer& renderer, const Affine& nodeToWorld, std::uint8_t displayedOpacity) override;
+
+protected:
+    Button() = default;
+    ~Button() override;
+
+private:
+    void layoutTitle();
+
+    const SpriteFrame* _normal = nullptr;
+    const SpriteFrame* _pressed = nullptr;
+    Label* _title = nullptr;
+};
+
+/// A horizontal bar that shows an integer value from 0 to a maximum.
+class Slider : public Widget {
+public:
+    static Slider* create();
+    bool init() override;
+
+    /// The bar's picture sets the content size.
+    bool loadBarTexture(const std::string& frameName);
+    bool loadProgressBarTexture(const std::string& frameName);
+    bool loadThumbTexture(const std::string& frameName);
+    const SpriteFrame* getBarFrame() const { return _bar; }
+    const SpriteFrame* getProgressFrame() const { return _progress; }
+    const SpriteFrame* getThumbFrame() const { return _thumb; }
+
+    int getMaximum() const { return _maximum; }
+    /// A negative maximum counts as 0; the value is clamped again.
+    void setMaximum(int maximum);
+    int getValue() const { return _value; }
+    /// Kept within 0..maximum.
+    void setValue(int value);
+    /// value / maximum, 0 when the maximum is 0.
+    float getFraction() const;
+
+    void draw(Renderer& renderer, const Affine& nodeToWorld, std::uint8_t displayedOpacity) override;
+
+protected:
+    Slider() = default;
+    void onPressBegan(Vec2 nodePoint) override;
+    void onPressMoved(Vec2 nodePoint) override;
+
+private:
+    void setValueFromPoint(Vec2 nodePoint);
+
+    const SpriteFrame* _bar = nullptr;
+    const SpriteFrame* _progress = nullptr;
+    const SpriteFrame* _thumb = nullptr;
+    int _maximum = 100;
+    int _value = 0;
+};
+
+/// How a container places its children. The game uses the absolute mode only.
+enum class LayoutType { ABSOLUTE = 0 };
+
+/// A container of child nodes. In absolute mode the children keep the
+/// positions they are given; it draws no background and clips nothing.
+class LayoutContainer : public Node {
+public:
+    static LayoutContainer* create();
+    bool init() override;
+    LayoutType getLayoutType() const { return _layoutType; }
+    void setLayoutType(LayoutType type) { _layoutType = type; }
+    bool isClippingEnabled() const { return false; }
+
+protected:
+    LayoutContainer() = default;
+
+private:
+    LayoutType _layoutType = LayoutType::ABSOLUTE;
+};
+
+}  // namespace engine

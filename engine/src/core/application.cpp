@@ -1,0 +1,41 @@
+#include "engine/application.h"
+
+#include <functional>
+
+namespace engine {
+
+namespace {
+Application* g_application = nullptr;
+View::Factory g_viewFactory;
+SurfaceAttributes g_surface;
+}  // namespace
+
+Application::Application() { g_application = this; }
+
+Application::~Application() {
+    if (g_application == this) g_application = nullptr;
+}
+
+Application* Application::getInstance() { return g_application; }
+
+void Application::onSurfaceAttributes(SurfaceAttributes&) {}
+
+bool Application::start() {
+    SurfaceAttributes attributes = View::getSurfaceAttributes();
+    onSurfaceAttributes(attributes);
+    View::setSurfaceAttributes(attributes);
+    return onLaunch();
+}
+
+void View::setFactory(Factory factory) { g_viewFactory = std::move(factory); }
+
+std::unique_ptr<View> View::create(const std::string& title) {
+    if (g_viewFactory) return g_viewFactory(title);
+    // Headless: a phone-sized frame that draws nothing.
+    return std::make_unique<HeadlessView>(Size(720, 1280));
+}
+
+void View::setSurfaceAttributes(const SurfaceAttributes& attributes) { g_surface = attributes; }
+SurfaceAttributes View::getSurfaceAttributes() { return g_surface; }
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#include "engine/scene.h"
+
+#include <algorithm>
+
+#include "engine/physics.h"
+#include "engine/renderer.h"
+#include "engine/scene_controller.h"
+
+namespace engine {
+
+Scene::Scene() = default;
+
+Scene::~Scene() {
+    // Children go first, so their bodies leave the world while it still exists.
+    removeAllChildren();
+    _physicsWorld.reset();
+}
+
+Scene* Scene::create() {
+    Scene* scene = new (std::nothrow) Scene();
+    if (scene && scene->init()) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
+Scene* Scene::createWithPhysics() {
+    Scene* scene = new (std::nothrow) Scene();
+    if (scene && scene->initWithPhysics()) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
+bool Scene::init() {
+    if (!Node::init()) return false;
+    setContentSize(SceneController::instance().getDesignResolutionSize());
+    return true;
+}
+
+bool Scene::initWithPhysics() {
+    if (!init()) return false;
+    _physicsWorld = std::make_unique<PhysicsWorld>(this);
+    return true;
+}
+
+// --- TransitionFade ---------------------------------------------------------------
+
+TransitionFade* TransitionFade::create(float duration, Scene* incoming, Color3B color) {
+    auto* t = new (std::nothrow) TransitionFade();
+    if (t && t->initTransition(duration, incoming, color)) {
+        t->autorelease();
+        return t;
+    }
+    delete t;
+    return nullptr;
+}
+
+bool TransitionFade::initTransition(float duration, Scene* incoming, Color3B color) {
+    if (!incoming || !Scene::init()) return false;
+    _duration = std::max(0.0f, duration);
+    _color = color;
+    _in = incoming;
+    _in->retain();
+    return true;
+}
+
+TransitionFade::~TransitionFade() {
+    if (_out) {
+        if (_out->isRunning()) _out->onExit();
+        _out->cleanup();
+        _out->release();
+    }
+    if (_in) _in->release();
+}
+
+void TransitionFade::setOutgoing(Scene* out) {
+    if (out) out->retain();
+    if (_out) _out->release();
+    _out = out;
+}
+
+Scene* TransitionFade::getShownScene() const { return _swapped ? _in : _out; }
+
+std::uint8_t TransitionFade::getOverlayOpacity() const {
+    if (_duration <= 0.0f) return 0;
+    const float half = _duration * 0.5f;
+    const float t = _swapped ? 1.0f - std::clamp((_elapsed - half) / half, 0.0f, 1.0f)
+                             : std::clamp(_elapsed / half, 0.0f, 1.0f);
+    return static_cast<std::uint8_t>(t * 255.0f + 0.5f);
+}
+
+bool TransitionFade::advanceTransition(float dt) {
+    if (_finished) return true;
+    _elapsed += dt;
+    if (!_swapped && _elapsed + 1e-6f >= _duration * 0.5f) {
+        // The old scene leaves at the darkest point; the new one comes in.
+        if (_out) {
+            if (_out->isRunning()) _out->onExit();
+            _out->cleanup();
+            Scene* out = _out;
+            _out = nullptr;
+            out->release();
+        }
+        _swapped = true;
+        if (!_in->isRunning()) _in->onEnter();
+    }
+    if (_elapsed + 1e-6f >= _duration) _finished = true;
+    return _finished;
+}
+
+void TransitionFade::visit(Renderer& renderer, const Affine& parentToWorld, std::uint8_t parentOpacity,
+                           bool parentCascades) {
+    if (Scene* shown = getShownScene()) shown->visit(renderer, parentToWorld, parentOpacity, parentCascades);
+    const std::uint8_t alpha = getOverlayOpacity();
+    if (alpha == 0) return;
+    const SceneController& controller = SceneController::instance();
+    const Vec2 origin = controller.getVisibleOrigin();
+    renderer.drawColorRect(parentToWorld * Affine::translation(origin.x, origin.y), controller.getVisibleSize(),
+                           Color4B(_color, alpha));
+}
+
+}  // namespace engine

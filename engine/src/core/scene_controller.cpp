@@ -1,0 +1,225 @@
+#include "engine/scene_controller.h"
+
+#include <algorithm>
+
+#include "engine/action.h"
+#include "engine/events.h"
+#include "engine/node.h"
+#include "engine/physics.h"
+#include "engine/ref.h"
+#include "engine/renderer.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+SceneController& SceneController::instance() {
+    static SceneController controller;
+    return controller;
+}
+
+void SceneController::setView(std::unique_ptr<View> view) { _view = std::move(view); }
+
+void SceneController::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
+    if (width > 0 && height > 0) _designSize = Size(width, height);
+}
+
+Size SceneController::getFrameSize() const { return _view ? _view->getFrameSize() : Size(); }
+
+Viewport SceneController::getViewport() const {
+    Viewport v;
+    v.contentScale = _contentScale;
+    const Size frame = getFrameSize();
+    if (frame.width <= 0 || frame.height <= 0) {
+        v.frameSize = _designSize;
+        v.scale = 1.0f;
+        v.visibleSize = _designSize;
+        return v;
+    }
+    v.frameSize = frame;
+    v.scale = std::max(frame.width / _designSize.width, frame.height / _designSize.height);
+    v.visibleSize = Size(frame.width / v.scale, frame.height / v.scale);
+    v.visibleOrigin = Vec2((_designSize.width - v.visibleSize.width) * 0.5f,
+                           (_designSize.height - v.visibleSize.height) * 0.5f);
+    return v;
+}
+
+Size SceneController::getVisibleSize() const { return getViewport().visibleSize; }
+Vec2 SceneController::getVisibleOrigin() const { return getViewport().visibleOrigin; }
+
+void SceneController::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (_running) {
+        replaceScene(scene);
+        return;
+    }
+    _ended = false;
+    scene->retain();
+    _running = scene;
+    _running->onEnter();
+}
+
+void SceneController::replaceScene(Scene* scene) {
+    if (!scene) return;
+    if (!_running) {
+        runWithScene(scene);
+        return;
+    }
+    scene->retain();
+    if (_next) _next->release();
+    _next = scene;
+}
+
+Scene* SceneController::getShownScene() const {
+    if (auto* t = dynamic_cast<TransitionFade*>(_running)) return t->getShownScene();
+    return _running;
+}
+
+void SceneController::setNextScene() {
+    Scene* next = _next;
+    _next = nullptr;
+    Scene* old = _running;
+    if (auto* transition = dynamic_cast<TransitionFade*>(next)) {
+        // The old scene stays on (and running) for the first half of the fade.
+        if (auto* oldTransition = dynamic_cast<TransitionFade*>(old)) {
+            // A fade replaced by another fade: the new one starts from what shows now.
+            transition->setOutgoing(oldTransition->getShownScene());
+            oldTransition->setOutgoing(nullptr);
+        } else {
+            transition->setOutgoing(old);
+        }
+        _running = transition;  // keeps the reference taken by replaceScene
+        transition->onEnter();
+        EventDispatcher::instance().setTouchEnabled(false);
+        if (old) old->release();
+        return;
+    }
+    if (old) {
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+    }
+    _running = next;
+    if (!_running->isRunning()) _running->onEnter();
+    if (old) old->release();
+}
+
+void SceneController::end() {
+    if (_next) {
+        _next->release();
+        _next = nullptr;
+    }
+    if (_running) {
+        Scene* old = _running;
+        _running = nullptr;
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+        old->release();
+    }
+    _ended = true;
+    EventDispatcher::instance().setTouchEnabled(true);
+    ReleasePool::instance().drain();
+}
+
+void SceneController::queueInput(std::function<void()> input) { _input.push_back(std::move(input)); }
+
+void SceneController::step(float dt) {
+    if (_next) setNextScene();
+
+    if (auto* transition = dynamic_cast<TransitionFade*>(_running)) {
+        if (transition->advanceTransition(dt)) {
+            Scene* in = transition->getIncomingScene();
+            in->retain();
+            _running = in;
+            transition->onExit();
+            transition->release();
+            EventDispatcher::instance().setTouchEnabled(true);
+        }
+    }
+
+    // 1. input
+    _inputNow.swap(_input);
+    for (auto& input : _inputNow) input();
+    _inputNow.clear();
+
+    // 2. per-frame callbacks, then animations
+    Scheduler::instance().update(dt);
+    ActionManager::instance().update(dt);
+
+    // 3. physics of the scene that shows
+    if (Scene* shown = getShownScene()) {
+        if (PhysicsWorld* world = shown->getPhysicsWorld()) world->step(dt);
+    }
+
+    // 4. drawing
+    draw();
+
+    // 5. what nobody holds any more goes
+    ReleasePool::instance().drain();
+    ++_frames;
+}
+
+void SceneController::draw() {
+    if (!_view || !_running) return;
+    Renderer* renderer = _view->getRenderer();
+    if (!renderer) return;
+    _view->beginFrame(getViewport());
+    _running->visit(*renderer, Affine::identity(), 255, false);
+    _view->endFrame();
+}
+
+void SceneController::reset() {
+    end();
+    _ended = false;
+    _input.clear();
+    _inputNow.clear();
+    _view.reset();
+    _designSize = Size(384, 682);
+    _contentScale = 1.0f;
+    _animationInterval = 1.0 / 60.0;
+    _displayStats = false;
+    _animating = true;
+    _frames = 0;
+    ReleasePool::instance().drain();
+}
+
+// --- Scheduler ------------------------------------------------------------------------
+
+Scheduler& Scheduler::instance() {
+    static Scheduler scheduler;
+    return scheduler;
+}
+
+void Scheduler::scheduleUpdate(Node* node) {
+    if (std::find(_nodes.begin(), _nodes.end(), node) == _nodes.end()) _nodes.push_back(node);
+}
+
+void Scheduler::unscheduleUpdate(Node* node) {
+    const auto it = std::find(_nodes.begin(), _nodes.end(), node);
+    if (it != _nodes.end()) _nodes.erase(it);
+    if (_updating) {
+        // Keep the snapshot from calling it later in this frame.
+        std::replace(_snapshot.begin(), _snapshot.end(), node, static_cast<Node*>(nullptr));
+    }
+}
+
+void Scheduler::update(float dt) {
+    _snapshot.assign(_nodes.begin(), _nodes.end());
+    for (Node* node : _snapshot) node->retain();
+    std::vector<Node*> held;
+    held.swap(_heldSpare);
+    held.assign(_snapshot.begin(), _snapshot.end());
+    _updating = true;
+    for (std::size_t i = 0; i < _snapshot.size(); ++i) {
+        Node* node = _snapshot[i];
+        if (node && node->isRunning() && node->isUpdateScheduled()) node->update(dt);
+    }
+    _updating = false;
+    for (Node* node : held) node->release();
+    held.clear();
+    if (held.capacity() > _heldSpare.capacity()) _heldSpare.swap(held);
+}
+
+std::size_t Scheduler::scheduledCount() const { return _nodes.size(); }
+
+void Scheduler::removeAll() { _nodes.clear(); }
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+// Sheets, file lookup and the settings store: good input works, bad input is
+// refused with a message and never crashes or loses what was saved.
+#include "engine_test_support.h"
+
+#include <csignal>
+#include <fstream>
+#include <random>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace engine;
+using enginetest::EngineTest;
+using enginetest::TempDir;
+
+namespace {
+
+std::string sheet(const std::string& frames, const std::string& metadata =
+                                                 "<key>textureFileName</key><string>t.png</string>"
+                                                 "<key>size</key><string>{256,128}</string>") {
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" + frames +
+           "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>" + metadata +
+           "</dict></dict></plist>";
+}
+
+std::string frame(const std::string& name, const std::string& rect, bool rotated = false,
+                  const std::string& offset = "{0,0}", const std::string& source = "") {
+    return "<key>" + name + "</key><dict><key>frame</key><string>" + rect + "</string><key>offset</key><string>" +
+           offset + "</string><key>rotated</key>" + (rotated ? "<true/>" : "<false/>") +
+           (source.empty() ? "" : "<key>sourceSize</key><string>" + source + "</string>") + "</dict>";
+}
+
+class ResourcesTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        setLogQuiet(true);
+        SpriteFrameCache::instance().removeAll();
+    }
+    void TearDown() override {
+        SpriteFrameCache::instance().removeAll();
+        setLogQuiet(false);
+        EngineTest::TearDown();
+    }
+};
+
+TEST_F(ResourcesTest, SheetFramesAreReadWithTheirGeometry) {
+    TempDir dir("sheet");
+    dir.write("res_small/a.plist",
+              sheet(frame("res/a.png", "{{2,2},{40,20}}") +
+                    frame("res/b.png", "{ {50, 2}, {30, 60} }", true, "{1,-2}", "{34,66}")));
+    FileUtils::instance().setAssetRoot(dir.path().string());
+    FileUtils::instance().setSearchPaths({"res_small"});
+    auto& cache = SpriteFrameCache::instance();
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("a.plist"));
+    EXPECT_TRUE(cache.isSheetLoaded("a.plist"));
+    EXPECT_TRUE(cache.addSpriteFramesWithFile("a.plist"));  // already loaded: fine, nothing new
+
+    const SpriteFrame* a = cache.getSpriteFrameByName("res/a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->rect, Rect(2, 2, 40, 20));
+    EXPECT_EQ(a->sourceSize, Size(40, 20));
+    EXPECT_EQ(a->texturePath, dir.file("res_small/t.png"));
+    const SpriteFrame* b = cache.getSpriteFrameByName("res/b.png");
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->rotated);
+    EXPECT_EQ(b->offset, Vec2(1, -2));
+    EXPECT_EQ(b->sourceSize, Size(34, 66));
+
+    // Sprites take the source size in points of the content scale.
+    SceneController::instance().setContentScaleFactor(2.0f);
+    Sprite* sprite = Sprite::createWithSpriteFrameName("res/b.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(17, 33));
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("res/missing.png"), nullptr);
+    EXPECT_EQ(Sprite::create()->getContentSize(), Size(0, 0));
+}
+
+TEST_F(ResourcesTest, BrokenSheetsAreRefusedWithTheReason) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"not xml", "<plist><dict>", "not valid XML"},
+        {"not a plist", "<?xml version=\"1.0\"?><html/>", "not a property list"},
+        {"no texture", sheet(frame("a", "{{0,0},{1,1}}"), ""), "textureFileName"},
+        {"texture climbs out", sheet(frame("a", "{{0,0},{1,1}}"), "<key>textureFileName</key><string>../x.png</string>"),
+         "not a plain relative name"},
+        {"bad rectangle", sheet(frame("a", "{{0,0},{1}}")), "frame rectangle"},
+        {"empty frame", sheet(frame("a", "{{0,0},{0,10}}")), "frame rectangle"},
+        {"outside texture", sheet(frame("a", "{{250,0},{10,10}}")), "outside the texture"},
+        {"rotated outside", sheet(frame("a", "{{0,100},{40,10}}", true)), "outside the texture"},
+        {"bad offset", sheet(frame("a", "{{0,0},{1,1}}", false, "{x,0}")), "offset"},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, SpriteFrame> frames;
+        std::string error;
+        EXPECT_FALSE(SpriteFrameCache::parseSheet(c.text, "/x/s.plist", frames, error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        EXPECT_TRUE(frames.empty()) << c.what;
+    }
+    // Through the cache: a missing and a broken file add nothing.
+    TempDir dir("broken");
+    dir.write("bad.plist", "garbage");
+    FileUtils::instance().setAssetRoot(dir.path().string());
+    EXPECT_FALSE(SpriteFrameCache::instance().addSpriteFramesWithFile("bad.plist"));
+    EXPECT_FALSE(SpriteFrameCache::instance().addSpriteFramesWithFile("none.plist"));
+    EXPECT_EQ(SpriteFrameCache::instance().frameCount(), 0u);
+}
+
+TEST_F(ResourcesTest, SearchPathsFallBackToTheAssetRootAndRefuseEscapes) {
+    TempDir dir("files");
+    dir.write("res_medium/x.txt", "medium");
+    dir.write("x.txt", "root");
+    dir.write("y.txt", "root only");
+    dir.write("musics/s.mp3", "sound");
+    auto& files = FileUtils::instance();
+    files.setAssetRoot(dir.path().string());
+    files.setSearchPaths({"res_medium"});
+    EXPECT_EQ(files.fullPathForFilename("x.txt"), dir.file("res_medium/x.txt"));
+    EXPECT_EQ(files.fullPathForFilename("y.txt"), dir.file("y.txt"));
+    EXPECT_EQ(files.fullPathForFilename("musics/s.mp3"), dir.file("musics/s.mp3"));
+    EXPECT_EQ(files.fullPathForFilename("z.txt"), "");
+    for (const char* refused : {"", "/etc/passwd", "../x.txt", "res_medium/../../x.txt", "a/../x.txt"})
+        EXPECT_EQ(files.fullPathForFilename(refused), "") << refused;
+}
+
+TEST_F(ResourcesTest, SettingsSurviveARestartAndBadFilesReadAsDefaults) {
+    TempDir dir("settings");
+    auto& store = SettingsStore::instance();
+    store.setFolder(dir.path().string());
+    EXPECT_FALSE(store.getBool("silent", false));
+    EXPECT_EQ(store.getInt("level", 1), 1);
+    store.setBool("silent", true);
+    store.setInt("level", 2);
+    ASSERT_TRUE(store.flush());
+    store.reload();  // as a new process would
+    EXPECT_TRUE(store.getBool("silent", false));
+    EXPECT_EQ(store.getInt("level", 1), 2);
+    EXPECT_EQ(store.getInt("silent", 7), 7);  // a value of another type reads as the default
+
+    const std::string good = *FileUtils::readFile(store.filePath());
+    for (const std::string& bad : {good.substr(0, good.size() / 2), std::string("level=2\n"),
+                                   std::string("\x89PNG\r\n"), std::string()}) {
+        std::ofstream(store.filePath(), std::ios::binary | std::ios::trunc) << bad;
+        store.reload();
+        EXPECT_FALSE(store.getBool("silent", false));
+        EXPECT_EQ(store.getInt("level", 1), 1);
+        EXPECT_TRUE(std::filesystem::exists(store.filePath() + ".broken"));
+    }
+    store.setFolder("/nonexistent-root-folder/x");
+}
+
+TEST_F(ResourcesTest, SettingsFileIsNeverBrokenByAKill) {
+    TempDir dir("kill");
+    const std::string folder = dir.path().string();
+    std::mt19937 random(12345);
+    for (int round = 0; round < 30; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto& store = SettingsStore::instance();
+            store.setFolder(folder);
+            for (int i = 0;; ++i) {
+                store.setInt("level", i % 2 + 1);
+                store.setBool("silent", i % 3 == 0);
+                store.setInt("counter", i);
+                store.flush();
+            }
+        }
+        ::usleep(std::uniform_int_distribution<int>(200, 20000)(random));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        auto& store = SettingsStore::instance();
+        store.setFolder(folder);
+        if (round == 0 && !std::filesystem::exists(store.filePath())) continue;
+        const std::optional<std::string> text = FileUtils::readFile(store.filePath());
+        ASSERT_TRUE(text);
+        std::map<std::string, std::string> values;
+        ASSERT_TRUE(SettingsStore::parse(*text, values)) << "round " << round;
+        const int counter = store.getInt("counter", -1);
+        EXPECT_EQ(store.getInt("level", 0), counter % 2 + 1);
+    }
+    SettingsStore::instance().setFolder("/nonexistent-root-folder/x");
+}
+
+TEST_F(ResourcesTest, LanguageComesFromTheLocale) {
+    struct Case {
+        const char* locale;
+        const char* language;
+    } cases[] = {{"zh_CN.UTF-8", "zh"}, {"zh_TW", "zh"}, {"zh-Hant-HK", "zh"}, {"ja_JP", "ja"},
+                 {"fr", "fr"},          {"C", "en"},     {"POSIX", "en"},     {"en_GB.utf8", "en"}};
+    for (const Case& c : cases) {
+        Device::setLanguageOverride(c.locale);
+        EXPECT_EQ(Device::getLanguageCode(), c.language) << c.locale;
+    }
+    Device::setLanguageOverride("");
+}
+
+TEST_F(ResourcesTest, RandomIntsStayInRangeAndCoverIt) {
+    Random::seed(7);
+    int counts[25] = {};
+    for (int i = 0; i < 25000; ++i) {
+        const int v = Random::intInclusive(-12, 12);
+        ASSERT_GE(v, -12);
+        ASSERT_LE(v, 12);
+        ++counts[v + 12];
+    }
+    for (int c : counts) EXPECT_NEAR(c, 1000, 150);
+    EXPECT_EQ(Random::intInclusive(3, 3), 3);
+}
+
+}  // namespace

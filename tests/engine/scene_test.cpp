@@ -1,0 +1,136 @@
+// Scene replacement through a fade: when the old scene leaves, when it is
+// destroyed, and what shows in between.
+#include "engine_test_support.h"
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+using enginetest::EngineTest;
+
+namespace {
+
+std::vector<std::string> g_events;
+
+/// A layer that records its exit and its destruction.
+class Probe : public Layer {
+public:
+    static Probe* create(std::string name) {
+        auto* p = new Probe(std::move(name));
+        p->init();
+        p->autorelease();
+        return p;
+    }
+    void onEnter() override {
+        Layer::onEnter();
+        g_events.push_back("enter " + _name);
+    }
+    void onExit() override {
+        g_events.push_back("exit " + _name);
+        Layer::onExit();
+    }
+    ~Probe() override { g_events.push_back("destroyed " + _name); }
+
+private:
+    explicit Probe(std::string name) : _name(std::move(name)) {}
+    std::string _name;
+};
+
+Scene* sceneWith(const std::string& name) {
+    Scene* scene = Scene::create();
+    scene->addChild(Probe::create(name));
+    return scene;
+}
+
+class SceneTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        g_events.clear();
+    }
+};
+
+TEST_F(SceneTest, FadeSwapsScenesAtItsDarkestPoint) {
+    auto& controller = SceneController::instance();
+    Scene* oldScene = sceneWith("old");
+    controller.runWithScene(oldScene);
+    frames(1);
+    Scene* newScene = sceneWith("new");
+    controller.replaceScene(TransitionFade::create(2.0f, newScene, Color3B{0, 0, 0}));
+    EXPECT_EQ(controller.getShownScene(), oldScene);  // takes effect next frame
+
+    frames(30);  // 0.5 s: the old scene is still on, a quarter of the way to black
+    auto* fade = dynamic_cast<TransitionFade*>(controller.getRunningScene());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(controller.getShownScene(), oldScene);
+    EXPECT_NEAR(fade->getOverlayOpacity(), 128, 6);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"enter old"}));
+
+    frames(30);  // 1.0 s: black; the old scene has left and is gone, the new one is in
+    EXPECT_EQ(fade->getOverlayOpacity(), 255);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"enter old", "exit old", "destroyed old", "enter new"}));
+    EXPECT_EQ(controller.getShownScene(), newScene);
+
+    frames(60);  // 2.0 s: the new scene runs on its own
+    EXPECT_EQ(controller.getRunningScene(), newScene);
+    frames(1);
+    EXPECT_EQ(g_events.size(), 4u);
+}
+
+TEST_F(SceneTest, TouchesAreOffDuringTheFade) {
+    auto& controller = SceneController::instance();
+    controller.runWithScene(sceneWith("old"));
+    controller.replaceScene(TransitionFade::create(1.0f, sceneWith("new"), Color3B{0, 0, 0}));
+    frames(1);
+    EventDispatcher::instance().touchBegan(Vec2(10, 10));
+    EXPECT_FALSE(EventDispatcher::instance().isTouchHeld());
+    frames(60);
+    EventDispatcher::instance().touchBegan(Vec2(10, 10));
+    EXPECT_TRUE(EventDispatcher::instance().isTouchHeld());
+    EventDispatcher::instance().touchEnded(Vec2(10, 10));
+}
+
+TEST_F(SceneTest, PlainReplacementHappensAtTheNextFrame) {
+    auto& controller = SceneController::instance();
+    controller.runWithScene(sceneWith("a"));
+    controller.replaceScene(sceneWith("b"));
+    frames(1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"enter a", "exit a", "destroyed a", "enter b"}));
+}
+
+TEST_F(SceneTest, EndingReleasesEverything) {
+    const long before = Ref::liveCount();
+    SceneController::instance().runWithScene(sceneWith("a"));
+    frames(2);
+    SceneController::instance().end();
+    EXPECT_EQ(Ref::liveCount(), before);
+}
+
+TEST_F(SceneTest, FillAndCropShowsTheMiddleOfTheDesignArea) {
+    auto& controller = SceneController::instance();
+    controller.setDesignResolutionSize(384, 682, ResolutionPolicy::FILL_AND_CROP);
+    struct Case {
+        Size frame;
+        Size visible;
+        Vec2 origin;
+    } cases[] = {
+        {{384, 682}, {384, 682}, {0, 0}},
+        {{768, 1365}, {384, 682.5f}, {0, -0.25f}},
+        {{720, 1560}, {682.0f * 720 / 1560, 682}, {(384 - 682.0f * 720 / 1560) / 2, 0}},  // tall: sides cut
+        {{1280, 720}, {384, 216}, {0, 233}},                                              // wide: top and bottom cut
+    };
+    for (const Case& c : cases) {
+        controller.setView(std::make_unique<HeadlessView>(c.frame));
+        EXPECT_NEAR(controller.getVisibleSize().width, c.visible.width, 0.01f);
+        EXPECT_NEAR(controller.getVisibleSize().height, c.visible.height, 0.01f);
+        EXPECT_NEAR(controller.getVisibleOrigin().x, c.origin.x, 0.01f);
+        EXPECT_NEAR(controller.getVisibleOrigin().y, c.origin.y, 0.01f);
+        // The view's corners map onto the visible rectangle.
+        const Viewport v = controller.getViewport();
+        const Vec2 bottomLeft = v.pixelToDesign(Vec2(0, c.frame.height));
+        EXPECT_NEAR(bottomLeft.x, c.origin.x, 0.01f);
+        EXPECT_NEAR(bottomLeft.y, c.origin.y, 0.01f);
+    }
+}
+
+}  // namespace
