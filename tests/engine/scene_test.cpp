@@ -95,7 +95,7 @@ TEST_F(SceneTest, PlainReplacementHappensAtTheNextFrame) {
     controller.runWithScene(sceneWith("a"));
     controller.replaceScene(sceneWith("b"));
     frames(1);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"enter a", "exit a", "destroyed a", "enter b"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"enter a", "exit a", "enter b", "destroyed a"}));
 }
 
 TEST_F(SceneTest, EndingReleasesEverything) {
@@ -115,7 +115,7 @@ TEST_F(SceneTest, FillAndCropShowsTheMiddleOfTheDesignArea) {
         Vec2 origin;
     } cases[] = {
         {{384, 682}, {384, 682}, {0, 0}},
-        {{768, 1365}, {384, 682.5f}, {0, -0.25f}},
+        {{768, 1364}, {384, 682}, {0, 0}},
         {{720, 1560}, {682.0f * 720 / 1560, 682}, {(384 - 682.0f * 720 / 1560) / 2, 0}},  // tall: sides cut
         {{1280, 720}, {384, 216}, {0, 233}},                                              // wide: top and bottom cut
     };

@@ -43,7 +43,7 @@ public:
     Scene* getIncomingScene() const { return _in; }
     Scene* getOutgoingScene() const { return _out; }
     float getDuration() const { return _duration; }
-    float getElapsed() const { return _elapsed; }
+    float getElapsed() const { return static_cast<float>(_elapsed); }
     /// The colour's opacity over the scene now: 0 -> 255 -> 0.
     std::uint8_t getOverlayOpacity() const;
     /// The scene shown now: the old one in the first half, then the new one.
@@ -67,7 +67,7 @@ private:
     Scene* _in = nullptr;   // retained
     Scene* _out = nullptr;  // retained until the halfway point
     float _duration = 0.0f;
-    float _elapsed = 0.0f;
+    double _elapsed = 0.0;  // summed frame times: double keeps 2.1 s at 126 frames
     Color3B _color;
     bool _swapped = false;
     bool _finished = false;

@@ -88,16 +88,16 @@ Scene* TransitionFade::getShownScene() const { return _swapped ? _in : _out; }
 
 std::uint8_t TransitionFade::getOverlayOpacity() const {
     if (_duration <= 0.0f) return 0;
-    const float half = _duration * 0.5f;
-    const float t = _swapped ? 1.0f - std::clamp((_elapsed - half) / half, 0.0f, 1.0f)
-                             : std::clamp(_elapsed / half, 0.0f, 1.0f);
-    return static_cast<std::uint8_t>(t * 255.0f + 0.5f);
+    const double half = _duration * 0.5;
+    const double t = _swapped ? 1.0 - std::clamp((_elapsed - half) / half, 0.0, 1.0)
+                              : std::clamp(_elapsed / half, 0.0, 1.0);
+    return static_cast<std::uint8_t>(t * 255.0 + 0.5);
 }
 
 bool TransitionFade::advanceTransition(float dt) {
     if (_finished) return true;
     _elapsed += dt;
-    if (!_swapped && _elapsed + 1e-6f >= _duration * 0.5f) {
+    if (!_swapped && _elapsed + 1e-6 >= _duration * 0.5) {
         // The old scene leaves at the darkest point; the new one comes in.
         if (_out) {
             if (_out->isRunning()) _out->onExit();
@@ -109,7 +109,7 @@ bool TransitionFade::advanceTransition(float dt) {
         _swapped = true;
         if (!_in->isRunning()) _in->onEnter();
     }
-    if (_elapsed + 1e-6f >= _duration) _finished = true;
+    if (_elapsed + 1e-6 >= _duration) _finished = true;
     return _finished;
 }
 
