@@ -1,0 +1,289 @@
+// The ground: one picture per slide drawn from its floor polygons, and the
+// foundation that hangs below every slide. All earth is one pattern in slide
+// coordinates, repeating every 384 points across, so that neighbouring slides
+// and the foundation under them join without a seam.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/GameConstants.h"
+#include "art.h"
+
+namespace assetgen {
+
+using namespace palette;
+
+namespace {
+
+constexpr double kSlideWidth = 384.0;
+constexpr double kGrassBelow = 2.0;  ///< solid grass under the collision line
+constexpr Rgb kPebble = rgb(122, 74, 42);
+constexpr Rgb kPebbleLight = rgb(206, 150, 98);
+constexpr Rgb kWallEdge = rgb(104, 60, 32);
+
+/// Fills the current clip with earth. `top` is the slide y of the picture's top edge.
+void drawEarth(cairo_t* cr, double top, double height) {
+    auto Y = [top](double slideY) { return top - slideY; };
+    setColor(cr, kEarth);
+    cairo_paint(cr);
+    // Wavy darker strata.
+    for (int k = -2; k <= 12; ++k) {
+        const double y0 = k * 36.0 + 8.0, thick = 7.0 + 3.0 * hash01(71, static_cast<std::uint32_t>(k + 10));
+        if (Y(y0 + thick + 4) > height || Y(y0 - 4) < 0) continue;
+        const double phase = 2 * M_PI * hash01(72, static_cast<std::uint32_t>(k + 10));
+        cairo_new_path(cr);
+        for (int x = 0; x <= 384; x += 4)
+            cairo_line_to(cr, x, Y(y0 + 3.0 * std::sin(2 * M_PI * x / 192.0 + phase)));
+        for (int x = 384; x >= 0; x -= 4)
+            cairo_line_to(cr, x, Y(y0 + thick + 2.0 * std::sin(2 * M_PI * x / 128.0 + phase)));
+        cairo_close_path(cr);
+        setColor(cr, kEarthDark, 0.45);
+        cairo_fill(cr);
+    }
+    // Pebbles on a jittered grid that repeats every slide width.
+    const int rows0 = static_cast<int>(std::floor((top - height) / 26.0)) - 1;
+    const int rows1 = static_cast<int>(std::ceil(top / 26.0)) + 1;
+    for (int j = rows0; j <= rows1; ++j) {
+        for (int i = 0; i < 12; ++i) {
+            const auto ui = static_cast<std::uint32_t>(i), uj = static_cast<std::uint32_t>(j + 1000);
+            if (hash01(81, ui, uj) > 0.5) continue;
+            const double px = i * 32.0 + 5 + 22 * hash01(82, ui, uj);
+            const double py = j * 26.0 + 5 + 16 * hash01(83, ui, uj);
+            const double rx = 2.2 + 3.0 * hash01(84, ui, uj), ry = rx * (0.55 + 0.2 * hash01(85, ui, uj));
+            for (double wrap : {-kSlideWidth, 0.0, kSlideWidth}) {
+                const double x = px + wrap, y = Y(py);
+                if (x + rx < -1 || x - rx > kSlideWidth + 1 || y + ry < -1 || y - ry > height + 1) continue;
+                ellipsePath(cr, x, y, rx, ry);
+                setColor(cr, kPebble, 0.85);
+                cairo_fill(cr);
+                ellipsePath(cr, x - rx * 0.25, y - ry * 0.3, rx * 0.45, ry * 0.35);
+                setColor(cr, kPebbleLight, 0.7);
+                cairo_fill(cr);
+            }
+        }
+    }
+}
+
+struct Edge {
+    Pt a, b;  // picture coordinates, y down
+};
+
+/// The top of a floor polygon at picture x (y down), or none when x is outside it.
+bool topAt(const std::vector<Edge>& tops, double x, double& y) {
+    bool found = false;
+    for (const Edge& e : tops) {
+        if (x < e.a.x - 1e-6 || x > e.b.x + 1e-6) continue;
+        const double t = e.b.x > e.a.x ? (x - e.a.x) / (e.b.x - e.a.x) : 0.0;
+        const double yy = e.a.y + (e.b.y - e.a.y) * t;
+        y = found ? std::fmin(y, yy) : yy;
+        found = true;
+    }
+    return found;
+}
+
+}  // namespace
+
+void drawFoundation(cairo_t* cr) {
+    // Its top edge sits at slide y 120, one point above the ground pictures' bottom.
+    const double top = GROUND_LINE_Y + 1.0;
+    cairo_rectangle(cr, 0, 0, 384, 122);
+    cairo_clip(cr);
+    drawEarth(cr, top, 122);
+    // Deeper earth is a little darker, well below the seam with the ground pictures.
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 50, 0, 122);
+    cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 0.0);
+    cairo_pattern_add_color_stop_rgba(p, 1, 0.2, 0.08, 0.0, 0.25);
+    cairo_rectangle(cr, 0, 50, 384, 72);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+}
+
+bool groundFrameArt(const SlideLayout& layout, FrameArt& art, std::string& error) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%d_%02d", layout.level, layout.number);
+    const double h = layout.groundHeight();
+    const int height = static_cast<int>(std::lround(h));
+    if (std::fabs(h - height) > 1e-3 || height < 2 || height > 1024) {
+        error = std::string("slide ") + id + ": the ground picture's height " + std::to_string(h) +
+                " is not a whole number of points between 2 and 1024";
+        return false;
+    }
+    if (layout.floorCount < 1) {
+        error = std::string("slide ") + id + ": the layout has no floor polygon";
+        return false;
+    }
+
+    // The floor in picture coordinates (origin top-left, y down).
+    struct Poly {
+        std::vector<Pt> pts;
+        std::vector<Edge> tops;
+        std::vector<Edge> sides;  // exposed vertical sides inside the slide, upper end first
+    };
+    std::vector<Poly> polys;
+    for (int i = 0; i < layout.floorCount; ++i) {
+        const FloorPolygon& f = layout.floor[i];
+        if (f.count < 3) {
+            error = std::string("slide ") + id + ": floor polygon " + std::to_string(i + 1) + " has fewer than 3 vertices";
+            return false;
+        }
+        Poly p;
+        for (int v = 0; v < f.count; ++v)
+            p.pts.push_back({192.0 + f.vertices[v].x, h / 2 - f.vertices[v].y});
+        for (int v = 0; v < f.count; ++v) {
+            const Pt a = p.pts[static_cast<std::size_t>(v)];
+            const Pt b = p.pts[static_cast<std::size_t>((v + 1) % f.count)];
+            if (b.x - a.x > 1e-6) {
+                p.tops.push_back({a, b});  // clockwise in y up: the top runs left to right
+            } else if (std::fabs(b.x - a.x) <= 1e-6 && a.x > 0.5 && a.x < kSlideWidth - 0.5) {
+                p.sides.push_back(a.y < b.y ? Edge{a, b} : Edge{b, a});
+            }
+        }
+        if (p.tops.empty()) {
+            error = std::string("slide ") + id + ": floor polygon " + std::to_string(i + 1) + " has no top edge";
+            return false;
+        }
+        polys.push_back(std::move(p));
+    }
+    // Keep only the parts of the vertical sides that no neighbouring floor
+    // covers: those show as earth walls with grass over their lip.
+    for (std::size_t i = 0; i < polys.size(); ++i) {
+        std::vector<Edge> walls;
+        for (Edge s : polys[i].sides) {
+            for (std::size_t j = 0; j < polys.size(); ++j) {
+                double y = 0;
+                if (j != i && topAt(polys[j].tops, s.a.x, y)) s.b.y = std::fmin(s.b.y, y);
+            }
+            if (s.b.y - s.a.y >= 0.5) walls.push_back(s);
+        }
+        polys[i].sides = std::move(walls);
+    }
+
+    art.name = groundFrameName(layout.level, layout.number);
+    art.width = static_cast<int>(kSlideWidth);
+    art.height = height;
+    art.draw = [polys, h](cairo_t* cr) {
+        const double top = GROUND_LINE_Y + h;
+        auto floorPath = [&](std::size_t skip) {  // adds to the current path
+            for (std::size_t i = 0; i < polys.size(); ++i)
+                if (i != skip) polygonPath(cr, polys[i].pts);
+        };
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+
+        // Earth, with the exposed steps shaded as walls.
+        cairo_save(cr);
+        cairo_new_path(cr);
+        floorPath(polys.size());
+        cairo_clip(cr);
+        drawEarth(cr, top, h);
+        for (std::size_t i = 0; i < polys.size(); ++i) {
+            for (const Edge& s : polys[i].sides) {
+                const double lowest = s.b.y;
+                const bool left = std::fabs(polys[i].pts[0].x - s.a.x) < 1e-6;
+                const double dir = left ? 1.0 : -1.0;  // into the polygon
+                cairo_pattern_t* g = cairo_pattern_create_linear(s.a.x, 0, s.a.x + dir * 7, 0);
+                cairo_pattern_add_color_stop_rgba(g, 0, 0.25, 0.12, 0.04, 0.45);
+                cairo_pattern_add_color_stop_rgba(g, 1, 0.25, 0.12, 0.04, 0.0);
+                cairo_rectangle(cr, std::fmin(s.a.x, s.a.x + dir * 7), s.a.y, 7, lowest - s.a.y);
+                cairo_set_source(cr, g);
+                cairo_fill(cr);
+                cairo_pattern_destroy(g);
+                cairo_new_path(cr);
+                cairo_move_to(cr, s.a.x + dir * 0.6, s.a.y);
+                cairo_line_to(cr, s.a.x + dir * 0.6, lowest);
+                strokeWith(cr, kWallEdge, 1.2);
+            }
+        }
+        cairo_restore(cr);
+
+        for (std::size_t i = 0; i < polys.size(); ++i) {
+            const Poly& p = polys[i];
+            // The solid grass band just under the top line, inside the polygon.
+            cairo_save(cr);
+            cairo_new_path(cr);
+            polygonPath(cr, p.pts);
+            cairo_clip(cr);
+            cairo_new_path(cr);
+            cairo_move_to(cr, p.tops.front().a.x, p.tops.front().a.y);
+            for (const Edge& e : p.tops) cairo_line_to(cr, e.b.x, e.b.y);
+            for (auto e = p.tops.rbegin(); e != p.tops.rend(); ++e) cairo_line_to(cr, e->b.x, e->b.y + kGrassBelow);
+            cairo_line_to(cr, p.tops.front().a.x, p.tops.front().a.y + kGrassBelow);
+            cairo_close_path(cr);
+            setColor(cr, kGrass);
+            cairo_fill(cr);
+            // A soft shadow of the grass on the earth under it.
+            for (int band = 0; band < 3; ++band) {
+                cairo_new_path(cr);
+                for (const Edge& e : p.tops) {
+                    cairo_move_to(cr, e.a.x, e.a.y + kGrassBelow + 0.6 + band * 1.2);
+                    cairo_line_to(cr, e.b.x, e.b.y + kGrassBelow + 0.6 + band * 1.2);
+                }
+                cairo_set_source_rgba(cr, 0.3, 0.15, 0.05, 0.28 - band * 0.09);
+                cairo_set_line_width(cr, 1.2);
+                cairo_stroke(cr);
+            }
+            // Grass over the lip of an exposed step.
+            for (const Edge& s : p.sides) {
+                const bool left = std::fabs(p.pts[0].x - s.a.x) < 1e-6;
+                const double x0 = left ? s.a.x : s.a.x - 2.2;
+                roundRectPath(cr, x0 - (left ? 0 : 1), s.a.y - 1, 3.2, 4.5, 1.2);
+                setColor(cr, kGrass);
+                cairo_fill(cr);
+            }
+            // A dark lower edge for the band and a light upper one.
+            cairo_new_path(cr);
+            for (const Edge& e : p.tops) {
+                cairo_move_to(cr, e.a.x, e.a.y + kGrassBelow);
+                cairo_line_to(cr, e.b.x, e.b.y + kGrassBelow);
+            }
+            strokeWith(cr, kGrassDark, 1.0);
+            cairo_new_path(cr);
+            for (const Edge& e : p.tops) {
+                cairo_move_to(cr, e.a.x, e.a.y + 0.35);
+                cairo_line_to(cr, e.b.x, e.b.y + 0.35);
+            }
+            strokeWith(cr, kGrassLight, 0.7);
+            cairo_restore(cr);
+
+            // A scalloped fringe and blades above the line, kept off the neighbouring floors.
+            cairo_save(cr);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, -10, -10, kSlideWidth + 20, h + 20);
+            floorPath(i);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_clip(cr);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+            auto along = [](const Edge& e, double x) { return e.a.y + (e.b.y - e.a.y) * (x - e.a.x) / (e.b.x - e.a.x); };
+            for (int layer = 0; layer < 2; ++layer) {
+                for (const Edge& e : p.tops) {
+                    // Blades sit on a 2-point grid in slide x, so neighbouring slides agree.
+                    const int k0 = static_cast<int>(std::ceil(e.a.x / 2.0)), k1 = static_cast<int>(std::floor(e.b.x / 2.0));
+                    for (int k = k0; k <= k1; ++k) {
+                        const auto uk = static_cast<std::uint32_t>(k + 1000 + layer * 7919);
+                        const double x = k * 2.0 + 0.8 * (hash01(92, uk) - 0.5);
+                        const double w = layer == 0 ? 1.8 : 1.3;
+                        if (x - w < e.a.x - 0.01 || x + w > e.b.x + 0.01) continue;
+                        const double y = along(e, x);
+                        if (layer == 1 && hash01(91, uk) > 0.6) continue;
+                        // Nothing reaches more than 5 points above the line that collides.
+                        const double tall =
+                            layer == 0 ? 2.0 + 1.0 * hash01(93, uk) : 3.0 + 2.0 * hash01(93, uk);
+                        const double lean = 1.8 * (hash01(94, uk) - 0.5);
+                        cairo_new_path(cr);
+                        cairo_move_to(cr, x - w, y + 1.0);
+                        cairo_curve_to(cr, x - w * 0.5, y - tall * 0.5, x + lean, y - tall * 0.8, x + lean, y - tall);
+                        cairo_curve_to(cr, x + lean * 0.5, y - tall * 0.6, x + w * 0.6, y - tall * 0.3, x + w, y + 1.0);
+                        cairo_close_path(cr);
+                        const double pick = hash01(95, uk);
+                        setColor(cr, layer == 0 ? kGrass : (pick < 0.5 ? kGrassLight : mix(kGrass, kGrassDark, 0.35)));
+                        cairo_fill(cr);
+                    }
+                }
+            }
+            cairo_restore(cr);
+        }
+    };
+    return true;
+}
+
+}  // namespace assetgen

@@ -1,0 +1,147 @@
+// pelmora-assetgen OUTPUT_DIR
+//
+// Draws every picture of the game and writes, under OUTPUT_DIR, the three
+// resource sets (res_small, res_medium, res_large at 1, 2 and 4 pixels per
+// point) with their five sprite sheets each, the four sound effects under
+// musics/, and preview.png. The same sources always give the same bytes.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/GameConstants.h"
+#include "art.h"
+#include "preview.h"
+#include "sheet.h"
+#include "slides/Course.h"
+#include "sound.h"
+
+using namespace assetgen;
+
+namespace {
+
+struct SheetArts {
+    std::string name;
+    std::vector<FrameArt> frames;
+};
+
+struct SetResult {
+    std::string error;
+    std::vector<std::string> lines;  // one per sheet, for the summary
+};
+
+void buildSet(const Resource& set, const std::vector<SheetArts>& sheets, const std::string& root, SetResult& result) {
+    const int scale = static_cast<int>(set.size.width / DESIGN_SIZE.width);
+    const std::string dir = root + "/" + set.directory;
+    for (const SheetArts& sheet : sheets) {
+        std::vector<SheetFrame> frames;
+        for (const FrameArt& art : sheet.frames) {
+            SheetFrame f;
+            f.name = art.name;
+            if (!renderFrame(art, scale, f.bitmap, result.error)) return;
+            frames.push_back(std::move(f));
+        }
+        Packing packing;
+        if (!writeSheet(dir, sheet.name, frames, packing, result.error)) return;
+        int turned = 0;
+        for (const Placement& p : packing.places) turned += p.rotated ? 1 : 0;
+        char line[160];
+        std::snprintf(line, sizeof line, "%s/%s: %zu frames, %d x %d%s", set.directory, sheet.name.c_str(),
+                      frames.size(), packing.width, packing.height,
+                      turned ? (" (" + std::to_string(turned) + " turned)").c_str() : "");
+        result.lines.push_back(line);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: pelmora-assetgen OUTPUT_DIR\n");
+        return 2;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const std::string root = argv[1];
+    const Resource sets[] = {RESOURCE_SMALL, RESOURCE_MEDIUM, RESOURCE_LARGE};
+    try {
+        for (const Resource& set : sets) std::filesystem::create_directories(root + "/" + set.directory);
+        std::filesystem::create_directories(root + "/musics");
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::fprintf(stderr, "pelmora-assetgen: cannot create the output folders under %s: %s\n", root.c_str(), e.what());
+        return 1;
+    }
+
+    std::vector<SheetArts> sheets;
+    sheets.push_back({SHEET_COMMON, commonFrameArts()});
+    // The common list must be exactly the frames the game asks for.
+    const auto& common = sheets.front().frames;
+    bool same = common.size() == std::size(COMMON_FRAMES);
+    for (std::size_t i = 0; same && i < common.size(); ++i) same = common[i].name == COMMON_FRAMES[i];
+    if (!same) {
+        std::fprintf(stderr, "pelmora-assetgen: the drawn common frames do not match COMMON_FRAMES\n");
+        return 1;
+    }
+    for (const char* name : {SHEET_LEVEL_1_1, SHEET_LEVEL_1_2, SHEET_LEVEL_2_1, SHEET_LEVEL_2_2})
+        sheets.push_back({name, {}});
+    std::vector<PreviewSlide> previewSlides;
+    for (int level = 1; level <= 2; ++level) {
+        for (int n = 1; n <= levelSlideCount(level); ++n) {
+            const SlideLayout* layout = courseSlideLayout(level, n);
+            if (!layout) continue;
+            FrameArt art;
+            std::string error;
+            if (!groundFrameArt(*layout, art, error)) {
+                std::fprintf(stderr, "pelmora-assetgen: %s\n", error.c_str());
+                return 1;
+            }
+            const std::string sheetName = groundSheetName(level, n);
+            SheetArts* sheet = nullptr;
+            for (SheetArts& s : sheets)
+                if (s.name == sheetName) sheet = &s;
+            if (!sheet) {
+                std::fprintf(stderr, "pelmora-assetgen: slide %d_%02d belongs to the unknown sheet \"%s\"\n", level, n,
+                             sheetName.c_str());
+                return 1;
+            }
+            sheet->frames.push_back(art);
+            previewSlides.push_back({layout, art});
+        }
+    }
+
+    // The three sets and the sounds are independent: make them side by side.
+    SetResult results[3];
+    std::string soundError;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.emplace_back([&, i] { buildSet(sets[i], sheets, root, results[i]); });
+    workers.emplace_back([&] { writeSounds(root, soundError); });
+    std::string previewError;
+    const bool previewOk = writePreview(root + "/preview.png", sheets.front().frames, previewSlides, previewError);
+    for (std::thread& t : workers) t.join();
+
+    bool ok = true;
+    for (const SetResult& r : results) {
+        for (const std::string& line : r.lines) std::printf("  %s\n", line.c_str());
+        if (!r.error.empty()) {
+            std::fprintf(stderr, "pelmora-assetgen: %s\n", r.error.c_str());
+            ok = false;
+        }
+    }
+    if (!soundError.empty()) {
+        std::fprintf(stderr, "pelmora-assetgen: %s\n", soundError.c_str());
+        ok = false;
+    }
+    if (!previewOk) {
+        std::fprintf(stderr, "pelmora-assetgen: %s\n", previewError.c_str());
+        ok = false;
+    }
+    if (!ok) return 1;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("pelmora-assetgen: wrote %s in %.2f s\n", root.c_str(), seconds);
+    return 0;
+}

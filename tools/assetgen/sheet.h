@@ -1,0 +1,58 @@
+#pragma once
+// Rendering frames to pixels, packing them into a texture and writing the
+// sheet (an XML property list) with its PNG.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "draw.h"
+
+namespace assetgen {
+
+/// Pixels as cairo keeps them: premultiplied ARGB, one 32-bit word each, rows top first.
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+/// Draws a frame at `scale` pixels per point; false and `error` on a cairo failure.
+bool renderFrame(const FrameArt& art, int scale, Bitmap& out, std::string& error);
+
+/// Where a frame went: the top-left of its stored pixels (a rotated frame is
+/// stored a quarter turn clockwise, taking height x width pixels).
+struct Placement {
+    int x = 0;
+    int y = 0;
+    bool rotated = false;
+};
+
+struct Packing {
+    int width = 0;
+    int height = 0;
+    std::vector<Placement> places;  ///< one per frame, in the order given
+};
+
+inline constexpr int kMaxTextureSide = 4096;
+/// Transparent pixels between two frames (each frame keeps half of it round itself).
+inline constexpr int kGutter = 2;
+
+/// Packs frames of the given pixel sizes into the smallest texture (sides a
+/// multiple of 64, at most `maxSide`) that holds them all, each with its gutter.
+/// A frame is turned when that lets the set fit. False when nothing fits.
+bool packFrames(const std::vector<std::pair<int, int>>& sizes, int maxSide, Packing& out);
+
+struct SheetFrame {
+    std::string name;
+    Bitmap bitmap;
+};
+
+/// Packs and writes `<dir>/<sheetName>` and its texture (the sheet name with .png).
+bool writeSheet(const std::string& dir, const std::string& sheetName, const std::vector<SheetFrame>& frames,
+                Packing& packing, std::string& error);
+
+/// Saves pixels as a PNG.
+bool writePng(const std::string& path, const Bitmap& bitmap, std::string& error);
+
+}  // namespace assetgen
