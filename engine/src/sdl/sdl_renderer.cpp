@@ -1,0 +1,276 @@
+#include "sdl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL_image.h>
+
+#include "engine/label.h"
+#include "engine/log.h"
+#include "engine/sprite.h"
+#include "text.h"
+
+namespace engine::sdl {
+
+namespace {
+
+/// Label pictures not drawn for this many frames are freed (about three seconds).
+constexpr std::uint64_t kLabelIdleFrames = 180;
+
+SDL_Color modulate(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+
+std::uint8_t mul255(unsigned a, unsigned b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
+
+}  // namespace
+
+Affine worldToPixelTransform(const Viewport& v) {
+    // x' = (x - ox) s, y' = H - (y - oy) s: the y flip puts the origin at the top left.
+    return Affine{v.scale, 0.0f, 0.0f, -v.scale, -v.visibleOrigin.x * v.scale,
+                  v.frameSize.height + v.visibleOrigin.y * v.scale};
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _renderer(renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0) _software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+SdlRenderer::~SdlRenderer() { releaseTextures(); }
+
+void SdlRenderer::releaseTextures() {
+    for (auto& [path, texture] : _sheets)
+        if (texture) SDL_DestroyTexture(texture);
+    _sheets.clear();
+    for (auto& [id, picture] : _labels)
+        if (picture.texture) SDL_DestroyTexture(picture.texture);
+    _labels.clear();
+}
+
+void SdlRenderer::beginFrame(const Viewport& viewport, Color4B clear) {
+    ++_frame;
+    _viewport = viewport;
+    if (!(_viewport.scale > 0.0f)) _viewport.scale = 1.0f;
+    if (!(_viewport.contentScale > 0.0f)) _viewport.contentScale = 1.0f;
+    _worldToPixel = worldToPixelTransform(_viewport);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(_renderer);
+    // Untextured geometry blends with the renderer's draw mode.
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::endFrame() {
+    for (auto it = _labels.begin(); it != _labels.end();) {
+        if (it->second.lastFrame + kLabelIdleFrames < _frame) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = _labels.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlRenderer::drawQuad(const Affine& nodeToPixel, const Vec2 (&corners)[4], const SDL_FPoint (&uv)[4],
+                           SDL_Texture* texture, SDL_Color color) {
+    SDL_Vertex vertices[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = nodeToPixel.apply(corners[i]);
+        vertices[i].position = SDL_FPoint{p.x, p.y};
+        vertices[i].color = color;
+        vertices[i].tex_coord = uv[i];
+    }
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    if (_software && texture) {
+        // The software renderer draws an axis-aligned textured quad as a plain
+        // (possibly flipped) copy, which is wrong when the texture runs across
+        // the quad - a quarter turn. A fan around the centre is drawn exactly.
+        const SDL_FPoint& p0 = vertices[0].position;
+        const SDL_FPoint& p1 = vertices[1].position;
+        const SDL_FPoint& t0 = vertices[0].tex_coord;
+        const SDL_FPoint& t1 = vertices[1].tex_coord;
+        const bool horizontal = std::fabs(p1.y - p0.y) < 1e-3f;
+        const bool vertical = std::fabs(p1.x - p0.x) < 1e-3f;
+        const bool textureHorizontal = std::fabs(t1.y - t0.y) < 1e-6f;
+        if ((horizontal || vertical) && horizontal != textureHorizontal) {
+            SDL_Vertex fan[5] = {vertices[0], vertices[1], vertices[2], vertices[3], vertices[0]};
+            fan[4].position = SDL_FPoint{(vertices[0].position.x + vertices[2].position.x) * 0.5f,
+                                         (vertices[0].position.y + vertices[2].position.y) * 0.5f};
+            fan[4].tex_coord = SDL_FPoint{(vertices[0].tex_coord.x + vertices[2].tex_coord.x) * 0.5f,
+                                          (vertices[0].tex_coord.y + vertices[2].tex_coord.y) * 0.5f};
+            static const int fanIndices[12] = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4};
+            SDL_RenderGeometry(_renderer, texture, fan, 5, fanIndices, 12);
+            return;
+        }
+    }
+    SDL_RenderGeometry(_renderer, texture, vertices, 4, indices, 6);
+}
+
+void SdlRenderer::drawColorRect(const Affine& nodeToWorld, Size size, Color4B color) {
+    if (color.a == 0 || size.width <= 0 || size.height <= 0) return;
+    const Vec2 corners[4] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
+    const SDL_FPoint uv[4] = {};
+    drawQuad(_worldToPixel * nodeToWorld, corners, uv, nullptr, modulate(color));
+}
+
+SDL_Texture* SdlRenderer::sheetTexture(const SpriteFrame& frame) {
+    if (auto it = _sheets.find(frame.texturePath); it != _sheets.end()) return it->second;
+    SDL_Texture* texture = nullptr;
+    if (frame.texturePath.empty()) {
+        logError("sprites", "frame " + frame.name + " names no texture file");
+    } else {
+        texture = IMG_LoadTexture(_renderer, frame.texturePath.c_str());
+        if (!texture) {
+            // Reported once per texture; its frames are simply not drawn.
+            logError("sprites", "cannot load texture " + frame.texturePath + " (frame " + frame.name +
+                                    "): " + IMG_GetError());
+        } else {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        }
+    }
+    _sheets.emplace(frame.texturePath, texture);
+    return texture;
+}
+
+void SdlRenderer::drawSpriteFrame(const Affine& nodeToWorld, const SpriteFrame& frame, Color4B tint,
+                                  const Rect& region) {
+    if (tint.a == 0) return;
+    SDL_Texture* texture = sheetTexture(frame);
+    if (!texture) return;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    if (tw <= 0 || th <= 0) return;
+
+    // Frame sizes are texture pixels; a point is contentScale of them.
+    const float cs = _viewport.contentScale;
+    const float w = frame.rect.size.width / cs;
+    const float h = frame.rect.size.height / cs;
+    if (w <= 0 || h <= 0) return;
+    // The trimmed picture sits in the untrimmed source box shifted by the offset (y up).
+    const float x0 = (frame.sourceSize.width / cs - w) * 0.5f + frame.offset.x / cs;
+    const float y0 = (frame.sourceSize.height / cs - h) * 0.5f + frame.offset.y / cs;
+
+    float cx0 = x0, cy0 = y0, cx1 = x0 + w, cy1 = y0 + h;
+    if (region.size.width != 0.0f || region.size.height != 0.0f) {
+        cx0 = std::max(cx0, region.minX());
+        cy0 = std::max(cy0, region.minY());
+        cx1 = std::min(cx1, region.maxX());
+        cy1 = std::min(cy1, region.maxY());
+        if (cx1 <= cx0 || cy1 <= cy0) return;
+    }
+
+    // Texture pixels of the upright corners. A rotated frame is stored a quarter
+    // turn clockwise: upright top-left is the stored top-right.
+    const float fx = frame.rect.origin.x, fy = frame.rect.origin.y;
+    const float fw = frame.rect.size.width, fh = frame.rect.size.height;
+    Vec2 bl, br, tl;
+    if (frame.rotated) {
+        bl = {fx, fy};
+        br = {fx, fy + fw};
+        tl = {fx + fh, fy};
+    } else {
+        bl = {fx, fy + fh};
+        br = {fx + fw, fy + fh};
+        tl = {fx, fy};
+    }
+    auto uvAt = [&](float px, float py) {
+        const float u = (px - x0) / w;  // 0 at the left, 1 at the right
+        const float v = (py - y0) / h;  // 0 at the bottom, 1 at the top
+        const Vec2 t = bl + (br - bl) * u + (tl - bl) * v;
+        return SDL_FPoint{t.x / static_cast<float>(tw), t.y / static_cast<float>(th)};
+    };
+    const Vec2 corners[4] = {{cx0, cy0}, {cx1, cy0}, {cx1, cy1}, {cx0, cy1}};
+    const SDL_FPoint uv[4] = {uvAt(cx0, cy0), uvAt(cx1, cy0), uvAt(cx1, cy1), uvAt(cx0, cy1)};
+    drawQuad(_worldToPixel * nodeToWorld, corners, uv, texture, modulate(tint));
+}
+
+bool SdlRenderer::renderLabelPicture(const Label& label, float pixelScale, LabelPicture& picture) {
+    if (picture.texture) SDL_DestroyTexture(picture.texture);
+    picture.texture = nullptr;
+    picture.placement = Rect();
+    ++_labelRenders;
+
+    FontLibrary& library = FontLibrary::instance();
+    const std::string& text = label.getString();
+    const FontFace face = library.faceFor(text);
+    if (!face.valid()) return false;
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(label.getSystemFontSize() * pixelScale)));
+    const Size box = label.getDimensions();
+
+    SDL_Surface* surface = nullptr;
+    if (box.width > 0 && box.height > 0) {
+        // Wrapped in the box; a text too tall for it is drawn smaller until it fits.
+        const int bw = static_cast<int>(std::ceil(box.width * pixelScale));
+        const int bh = static_cast<int>(std::ceil(box.height * pixelScale));
+        const TextLayout layout = library.layoutToFit(face, text, pixelSize, bw, bh);
+        surface = library.render(library.font(face, layout.pixelSize), layout, label.getHorizontalAlignment(),
+                                 label.getVerticalAlignment(), bw, bh);
+        if (surface) {
+            const float pw = static_cast<float>(surface->w) / pixelScale;
+            const float ph = static_cast<float>(surface->h) / pixelScale;
+            picture.placement = Rect(0.0f, box.height - ph, pw, ph);
+        }
+    } else {
+        TTF_Font* font = library.font(face, pixelSize);
+        const TextLayout layout = library.layout(font, text, pixelSize, 0, 0);
+        surface = library.render(font, layout, label.getHorizontalAlignment(), label.getVerticalAlignment(), 0, 0);
+        if (surface) {
+            // The text's own size, placed in the content box by the alignments.
+            const Size content = label.getContentSize();
+            const float pw = static_cast<float>(surface->w) / pixelScale;
+            const float ph = static_cast<float>(surface->h) / pixelScale;
+            float x = 0.0f, y = 0.0f;
+            switch (label.getHorizontalAlignment()) {
+                case TextAlignment::LEFT: x = 0.0f; break;
+                case TextAlignment::CENTER: x = (content.width - pw) * 0.5f; break;
+                case TextAlignment::RIGHT: x = content.width - pw; break;
+            }
+            switch (label.getVerticalAlignment()) {
+                case VerticalAlignment::TOP: y = content.height - ph; break;
+                case VerticalAlignment::CENTER: y = (content.height - ph) * 0.5f; break;
+                case VerticalAlignment::BOTTOM: y = 0.0f; break;
+            }
+            picture.placement = Rect(x, y, pw, ph);
+        }
+    }
+    if (!surface) return false;
+    picture.texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    SDL_FreeSurface(surface);
+    if (!picture.texture) {
+        logError("text", std::string("cannot make a texture for a label: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(picture.texture, SDL_ScaleModeLinear);
+    return true;
+}
+
+void SdlRenderer::drawLabel(const Affine& nodeToWorld, const Label& label, std::uint8_t opacity) {
+    if (label.getString().empty() || opacity == 0) return;
+    // Text is drawn at its on-screen pixel size. A label scaled up by its
+    // nodes gets more pixels too, in half steps so that a scale animation
+    // does not render the text again every frame.
+    const float nodeScale = std::sqrt(std::fabs(nodeToWorld.a * nodeToWorld.d - nodeToWorld.b * nodeToWorld.c));
+    const float boost = std::clamp(std::ceil(nodeScale * 2.0f - 0.01f) / 2.0f, 1.0f, 4.0f);
+    const float pixelScale = _viewport.scale * boost;
+
+    LabelPicture& picture = _labels[label.getUniqueId()];
+    if (picture.revision != label.getRevision() || picture.pixelScale != pixelScale ||
+        (picture.lastFrame == 0 && !picture.texture)) {
+        renderLabelPicture(label, pixelScale, picture);
+        picture.revision = label.getRevision();
+        picture.pixelScale = pixelScale;
+    }
+    picture.lastFrame = _frame;
+    if (!picture.texture) return;
+
+    const Rect& r = picture.placement;
+    const Vec2 corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
+    const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    const Color4B text = label.getTextColor();
+    const Color3B node = label.getColor();
+    const Color4B color(mul255(text.r, node.r), mul255(text.g, node.g), mul255(text.b, node.b),
+                        mul255(text.a, opacity));
+    drawQuad(_worldToPixel * nodeToWorld, corners, uv, picture.texture, modulate(color));
+}
+
+}  // namespace engine::sdl

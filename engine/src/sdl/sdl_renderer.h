@@ -1,0 +1,73 @@
+#pragma once
+// The engine's Renderer on an SDL_Renderer: the window and the offscreen
+// surface share it. Everything is drawn with SDL_RenderGeometry through the
+// exact affine transform node space -> design points -> pixels.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include <SDL.h>
+
+#include "engine/renderer.h"
+#include "engine/view.h"
+
+namespace engine::sdl {
+
+class SdlRenderer final : public Renderer {
+public:
+    /// Does not own `renderer`; call releaseTextures() before it is destroyed.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    /// Clears to `clear` and takes the frame's viewport.
+    void beginFrame(const Viewport& viewport, Color4B clear);
+    /// Frees label pictures that have not been drawn for a while.
+    void endFrame();
+
+    void drawColorRect(const Affine& nodeToWorld, Size size, Color4B color) override;
+    void drawSpriteFrame(const Affine& nodeToWorld, const SpriteFrame& frame, Color4B tint,
+                         const Rect& region = Rect()) override;
+    void drawLabel(const Affine& nodeToWorld, const Label& label, std::uint8_t opacity) override;
+
+    /// Destroys every cached texture (sheets and labels).
+    void releaseTextures();
+
+    // For tests: what the caches hold.
+    std::size_t labelCacheSize() const { return _labels.size(); }
+    std::size_t labelRenderCount() const { return _labelRenders; }
+    std::size_t sheetTextureCount() const { return _sheets.size(); }
+    const Viewport& viewport() const { return _viewport; }
+
+private:
+    struct LabelPicture {
+        SDL_Texture* texture = nullptr;
+        unsigned revision = 0;
+        float pixelScale = 0.0f;
+        Rect placement;  ///< where the picture goes, in the label's own points
+        std::uint64_t lastFrame = 0;
+    };
+
+    SDL_Texture* sheetTexture(const SpriteFrame& frame);
+    bool renderLabelPicture(const Label& label, float pixelScale, LabelPicture& picture);
+    /// Draws a quad given by its corners in node points (bottom-left, bottom-right, top-right, top-left).
+    void drawQuad(const Affine& nodeToPixel, const Vec2 (&corners)[4], const SDL_FPoint (&uv)[4],
+                  SDL_Texture* texture, SDL_Color color);
+
+    SDL_Renderer* _renderer;
+    bool _software = false;
+    Viewport _viewport;
+    Affine _worldToPixel;
+    std::uint64_t _frame = 0;
+    std::size_t _labelRenders = 0;
+    std::map<std::string, SDL_Texture*> _sheets;  // null: failed, reported
+    std::unordered_map<std::uint64_t, LabelPicture> _labels;
+};
+
+/// Design points -> pixels (y down) for a viewport, as an affine transform.
+Affine worldToPixelTransform(const Viewport& viewport);
+
+}  // namespace engine::sdl

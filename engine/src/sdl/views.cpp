@@ -1,0 +1,222 @@
+// The two drawing views of the desktop: the window and the memory surface.
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL_image.h>
+
+#include "engine/desktop.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/scene_controller.h"
+#include "sdl_renderer.h"
+#include "text.h"
+#include "window_view.h"
+
+namespace engine {
+
+namespace sdl {
+
+bool ensureVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        logError("window", std::string("cannot start the video system (no display?): ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<WindowView> WindowView::open(const std::string& title) {
+    if (!ensureVideo()) return nullptr;
+    ensureTextReady();
+
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+        if (SDL_GetDisplayBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) usable = SDL_Rect{0, 0, 720, 1280};
+    }
+    const Size size = desktop::chooseWindowSize(Size(static_cast<float>(usable.w), static_cast<float>(usable.h)));
+    const int w = static_cast<int>(size.width);
+    const int h = static_cast<int>(size.height);
+
+    // The bit depths the application asked for; they matter to an OpenGL renderer only.
+    const SurfaceAttributes a = View::getSurfaceAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
+
+    const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+    const int x = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
+    const int y = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
+    if (!window) {
+        // Some displays have no visual with the asked bit depths: take the defaults.
+        SDL_GL_ResetAttributes();
+        window = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
+    }
+    if (!window) {
+        logError("window", std::string("cannot open the window: ") + SDL_GetError());
+        return nullptr;
+    }
+
+    std::unique_ptr<WindowView> view(new WindowView());
+    view->_window = window;
+    view->_sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!view->_sdlRenderer) {
+        view->_sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!view->_sdlRenderer) {
+        logError("window", std::string("cannot make a renderer for the window: ") + SDL_GetError());
+        return nullptr;  // the destructor closes the window
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(view->_sdlRenderer, &info);
+    view->_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    view->_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    view->_renderer = std::make_unique<SdlRenderer>(view->_sdlRenderer);
+    return view;
+}
+
+WindowView::~WindowView() {
+    if (_renderer) _renderer->releaseTextures();
+    _renderer.reset();
+    if (_sdlRenderer) SDL_DestroyRenderer(_sdlRenderer);
+    if (_window) SDL_DestroyWindow(_window);
+}
+
+Size WindowView::getFrameSize() const {
+    int w = 0, h = 0;
+    if (_sdlRenderer && SDL_GetRendererOutputSize(_sdlRenderer, &w, &h) == 0 && w > 0 && h > 0)
+        return Size(static_cast<float>(w), static_cast<float>(h));
+    return windowSize();
+}
+
+Size WindowView::windowSize() const {
+    int w = 0, h = 0;
+    if (_window) SDL_GetWindowSize(_window, &w, &h);
+    return Size(static_cast<float>(w), static_cast<float>(h));
+}
+
+std::string WindowView::rendererName() const {
+    SDL_RendererInfo info{};
+    if (!_sdlRenderer || SDL_GetRendererInfo(_sdlRenderer, &info) != 0 || !info.name) return {};
+    return info.name;
+}
+
+void WindowView::beginFrame(const Viewport& viewport) { _renderer->beginFrame(viewport, Color4B(0, 0, 0, 255)); }
+
+void WindowView::endFrame() {
+    SDL_RenderPresent(_sdlRenderer);
+    _renderer->endFrame();
+}
+
+}  // namespace sdl
+
+namespace desktop {
+
+struct OffscreenView::Impl {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<sdl::SdlRenderer> drawing;
+    Color4B clear{0, 0, 0, 255};
+};
+
+OffscreenView::OffscreenView(Size frameSize) : _impl(std::make_unique<Impl>()) {
+    sdl::ensureTextReady();
+    const int w = std::max(1, static_cast<int>(std::lround(frameSize.width)));
+    const int h = std::max(1, static_cast<int>(std::lround(frameSize.height)));
+    _impl->surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!_impl->surface) {
+        logError("offscreen", std::string("cannot make a ") + std::to_string(w) + "x" + std::to_string(h) +
+                                  " surface: " + SDL_GetError());
+        return;
+    }
+    _impl->renderer = SDL_CreateSoftwareRenderer(_impl->surface);
+    if (!_impl->renderer) {
+        logError("offscreen", std::string("cannot make a software renderer: ") + SDL_GetError());
+        return;
+    }
+    _impl->drawing = std::make_unique<sdl::SdlRenderer>(_impl->renderer);
+}
+
+OffscreenView::~OffscreenView() {
+    if (_impl->drawing) _impl->drawing->releaseTextures();
+    _impl->drawing.reset();
+    if (_impl->renderer) SDL_DestroyRenderer(_impl->renderer);
+    if (_impl->surface) SDL_FreeSurface(_impl->surface);
+}
+
+Size OffscreenView::getFrameSize() const {
+    if (!_impl->surface) return Size();
+    return Size(static_cast<float>(_impl->surface->w), static_cast<float>(_impl->surface->h));
+}
+
+Renderer* OffscreenView::getRenderer() { return _impl->drawing.get(); }
+
+void OffscreenView::beginFrame(const Viewport& viewport) {
+    if (_impl->drawing) _impl->drawing->beginFrame(viewport, _impl->clear);
+}
+
+void OffscreenView::endFrame() {
+    if (!_impl->drawing) return;
+    // The software renderer queues its commands: run them into the surface now.
+    SDL_RenderFlush(_impl->renderer);
+    _impl->drawing->endFrame();
+}
+
+void OffscreenView::drawFrame(Node& root) {
+    if (!_impl->drawing) return;
+    const SceneController& controller = SceneController::instance();
+    beginFrame(fillAndCropViewport(getFrameSize(), controller.getDesignResolutionSize(),
+                                   controller.getContentScaleFactor()));
+    root.visit(*_impl->drawing, Affine::identity(), 255, false);
+    endFrame();
+}
+
+void OffscreenView::setClearColor(Color4B color) { _impl->clear = color; }
+
+bool OffscreenView::savePng(const std::string& path) const {
+    if (!_impl->surface) {
+        logError("offscreen", "no picture to write to " + path);
+        return false;
+    }
+    if (_impl->renderer) SDL_RenderFlush(_impl->renderer);
+    if (IMG_SavePNG(_impl->surface, path.c_str()) != 0) {
+        logError("offscreen", "cannot write " + path + ": " + IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+Color4B OffscreenView::pixelAt(int x, int y) const {
+    SDL_Surface* s = _impl->surface;
+    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return Color4B(0, 0, 0, 0);
+    if (_impl->renderer) SDL_RenderFlush(_impl->renderer);
+    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+    Uint32 pixel = 0;
+    SDL_memcpy(&pixel, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(pixel, s->format, &r, &g, &b, &a);
+    return Color4B(r, g, b, a);
+}
+
+Viewport fillAndCropViewport(Size frameSize, Size designSize, float contentScale) {
+    Viewport v;
+    v.contentScale = contentScale;
+    if (frameSize.width <= 0 || frameSize.height <= 0 || designSize.width <= 0 || designSize.height <= 0) {
+        v.frameSize = designSize;
+        v.visibleSize = designSize;
+        return v;
+    }
+    v.frameSize = frameSize;
+    v.scale = std::max(frameSize.width / designSize.width, frameSize.height / designSize.height);
+    v.visibleSize = Size(frameSize.width / v.scale, frameSize.height / v.scale);
+    v.visibleOrigin = Vec2((designSize.width - v.visibleSize.width) * 0.5f,
+                           (designSize.height - v.visibleSize.height) * 0.5f);
+    return v;
+}
+
+}  // namespace desktop
+}  // namespace engine

@@ -1,0 +1,249 @@
+// Window input: window size, window -> design mapping (cropped, high-DPI),
+// mouse / finger / key events as the engine's single touch, queued for the
+// next frame, and the tap keys choosing a point no widget covers.
+#include <vector>
+
+#include "desktop_support.h"
+#include "input.h"
+
+using namespace engine;
+using namespace desktoptest;
+
+namespace {
+
+TEST(DesktopWindowSize, PortraitNineBySixteenWithinTheUsableArea) {
+    struct Case {
+        Size usable, expected;
+    };
+    const Case cases[] = {
+        {{1920, 1040}, {468, 832}},   // a landscape desktop: 80% of the height
+        {{2560, 1400}, {630, 1120}},
+        {{1080, 1880}, {846, 1504}},  // a portrait screen
+        {{500, 1600}, {500, 888}},    // narrow: the width limits
+    };
+    for (const Case& c : cases) {
+        const Size got = desktop::chooseWindowSize(c.usable);
+        EXPECT_EQ(got, c.expected) << c.usable.width << "x" << c.usable.height;
+        EXPECT_LE(got.width, c.usable.width);
+        EXPECT_LE(got.height, c.usable.height);
+        EXPECT_NEAR(got.width / got.height, 9.0 / 16.0, 0.01);
+    }
+}
+
+TEST(DesktopInputMapping, WindowPointsMapToDesignPointsThroughFillAndCrop) {
+    struct Case {
+        Size window, pixels;
+        Vec2 windowPoint, design;
+    };
+    const Case cases[] = {
+        // Tall phone: the sides are cut, 314.8 of the 384 points show.
+        {{720, 1560}, {720, 1560}, {0, 0}, {34.61f, 682}},
+        {{720, 1560}, {720, 1560}, {720, 1560}, {349.39f, 0}},
+        {{720, 1560}, {720, 1560}, {360, 780}, {192, 341}},
+        // Wide window: the top and bottom are cut, 216 of the 682 points show.
+        {{1280, 720}, {1280, 720}, {0, 0}, {0, 449}},
+        {{1280, 720}, {1280, 720}, {1280, 720}, {384, 233}},
+        {{1280, 720}, {1280, 720}, {640, 360}, {192, 341}},
+        // Exactly the design size.
+        {{384, 682}, {384, 682}, {0, 0}, {0, 682}},
+        {{384, 682}, {384, 682}, {100, 100}, {100, 582}},
+        // High-DPI: the window has half the coordinates of its pixels.
+        {{360, 780}, {720, 1560}, {0, 0}, {34.61f, 682}},
+        {{360, 780}, {720, 1560}, {180, 390}, {192, 341}},
+    };
+    for (const Case& c : cases) {
+        const Viewport viewport = desktop::fillAndCropViewport(c.pixels, Size(384, 682), 1.0f);
+        const Vec2 got = desktop::windowToDesign(c.windowPoint, c.window, viewport);
+        EXPECT_NEAR(got.x, c.design.x, 0.05f) << c.window.width << "x" << c.window.height << " at "
+                                              << c.windowPoint.x << "," << c.windowPoint.y;
+        EXPECT_NEAR(got.y, c.design.y, 0.05f) << c.window.width << "x" << c.window.height << " at "
+                                              << c.windowPoint.x << "," << c.windowPoint.y;
+        // The controller's own viewport agrees with ours.
+        SceneController& controller = SceneController::instance();
+        controller.reset();
+        controller.setView(std::make_unique<HeadlessView>(c.pixels));
+        const Viewport theirs = controller.getViewport();
+        EXPECT_FLOAT_EQ(theirs.scale, viewport.scale);
+        EXPECT_EQ(theirs.visibleOrigin, viewport.visibleOrigin);
+        controller.reset();
+    }
+}
+
+struct Seen {
+    char kind;  // 'b'egan, 'm'oved, 'e'nded, 'c'ancelled
+    Vec2 at;
+};
+
+class InputTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        SceneController::instance().setView(std::make_unique<HeadlessView>(Size(384, 682)));
+        _scene = Scene::create();
+        SceneController::instance().runWithScene(_scene);
+        Layer* layer = Layer::create();
+        _scene->addChild(layer);
+        TouchListener* listener = TouchListener::create();
+        listener->onTouchBegan = [this](Touch* t, Event*) {
+            _seen.push_back({'b', t->getLocation()});
+            return true;
+        };
+        listener->onTouchMoved = [this](Touch* t, Event*) { _seen.push_back({'m', t->getLocation()}); };
+        listener->onTouchEnded = [this](Touch* t, Event*) { _seen.push_back({'e', t->getLocation()}); };
+        listener->onTouchCancelled = [this](Touch* t, Event*) { _seen.push_back({'c', t->getLocation()}); };
+        EventDispatcher::instance().addEventListenerWithSceneGraphPriority(listener, layer);
+    }
+    void TearDown() override {
+        EventDispatcher::instance().removeAll();
+        DesktopTest::TearDown();
+    }
+
+    bool send(const SDL_Event& e) {
+        return _router.handle(e, Size(384, 682), SceneController::instance().getViewport());
+    }
+    static SDL_Event mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.which = which;
+        } else {
+            e.button.x = x;
+            e.button.y = y;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.which = which;
+        }
+        return e;
+    }
+    static SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    }
+    static SDL_Event key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.repeat = repeat ? 1 : 0;
+        return e;
+    }
+
+    Scene* _scene = nullptr;
+    sdl::InputRouter _router;
+    std::vector<Seen> _seen;
+};
+
+TEST_F(InputTest, MouseBecomesATouchDeliveredInTheNextFrame) {
+    EXPECT_TRUE(send(mouse(SDL_MOUSEBUTTONDOWN, 100, 100)));
+    EXPECT_TRUE(_seen.empty());  // queued, not delivered from inside the event loop
+    drawFrame();
+    ASSERT_EQ(_seen.size(), 1u);
+    EXPECT_EQ(_seen[0].kind, 'b');
+    EXPECT_EQ(_seen[0].at, Vec2(100, 582));
+
+    send(mouse(SDL_MOUSEMOTION, 120, 110));
+    send(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));  // a second touch while one is held: ignored
+    send(mouse(SDL_MOUSEBUTTONUP, 130, 110));
+    drawFrame();
+    ASSERT_EQ(_seen.size(), 3u);
+    EXPECT_EQ(_seen[1].kind, 'm');
+    EXPECT_EQ(_seen[1].at, Vec2(120, 572));
+    EXPECT_EQ(_seen[2].kind, 'e');
+    EXPECT_EQ(_seen[2].at, Vec2(130, 572));
+
+    // Motion without a held button is no touch; mouse events made from touches are left to the finger events.
+    send(mouse(SDL_MOUSEMOTION, 10, 10));
+    send(mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID));
+    drawFrame();
+    EXPECT_EQ(_seen.size(), 3u);
+}
+
+TEST_F(InputTest, FingersAreFractionsOfTheWindow) {
+    send(finger(SDL_FINGERDOWN, 3, 0.25f, 0.5f));
+    send(finger(SDL_FINGERDOWN, 4, 0.9f, 0.9f));  // another finger: ignored
+    send(finger(SDL_FINGERUP, 4, 0.9f, 0.9f));
+    send(finger(SDL_FINGERUP, 3, 0.5f, 0.75f));
+    drawFrame();
+    ASSERT_EQ(_seen.size(), 2u);
+    EXPECT_EQ(_seen[0].kind, 'b');
+    EXPECT_NEAR(_seen[0].at.x, 96, 0.01f);
+    EXPECT_NEAR(_seen[0].at.y, 341, 0.01f);
+    EXPECT_EQ(_seen[1].kind, 'e');
+    EXPECT_NEAR(_seen[1].at.x, 192, 0.01f);
+    EXPECT_NEAR(_seen[1].at.y, 170.5f, 0.01f);
+}
+
+TEST_F(InputTest, TapKeysPressAndReleaseOnePointIgnoringRepeats) {
+    EXPECT_TRUE(send(key(SDL_KEYDOWN, SDLK_SPACE)));
+    EXPECT_TRUE(send(key(SDL_KEYDOWN, SDLK_SPACE, true)));
+    EXPECT_TRUE(send(key(SDL_KEYDOWN, SDLK_UP)));   // the other tap key while one holds: ignored
+    send(mouse(SDL_MOUSEBUTTONDOWN, 5, 5));         // so is the mouse
+    EXPECT_TRUE(send(key(SDL_KEYUP, SDLK_UP)));
+    EXPECT_TRUE(send(key(SDL_KEYUP, SDLK_SPACE)));
+    drawFrame();
+    ASSERT_EQ(_seen.size(), 2u);
+    EXPECT_EQ(_seen[0].kind, 'b');
+    EXPECT_EQ(_seen[1].kind, 'e');
+    EXPECT_EQ(_seen[0].at, _seen[1].at);
+    // Nothing covers the scene: the bottom middle of the visible area.
+    EXPECT_NEAR(_seen[0].at.x, 192, 0.01f);
+    EXPECT_NEAR(_seen[0].at.y, 682 * 0.05f, 0.01f);
+
+    send(key(SDL_KEYDOWN, SDLK_UP));
+    send(key(SDL_KEYUP, SDLK_UP));
+    drawFrame();
+    EXPECT_EQ(_seen.size(), 4u);
+    // Other keys are not input for the router (Escape is the loop's).
+    EXPECT_FALSE(send(key(SDL_KEYDOWN, SDLK_ESCAPE)));
+    EXPECT_FALSE(send(key(SDL_KEYDOWN, SDLK_a)));
+}
+
+TEST_F(InputTest, CancelEndsAHeldTouch) {
+    send(mouse(SDL_MOUSEBUTTONDOWN, 50, 50));
+    _router.cancel();
+    EXPECT_FALSE(_router.isHeld());
+    send(mouse(SDL_MOUSEBUTTONUP, 50, 50));  // the release of a cancelled touch is not an end
+    drawFrame();
+    ASSERT_EQ(_seen.size(), 2u);
+    EXPECT_EQ(_seen[0].kind, 'b');
+    EXPECT_EQ(_seen[1].kind, 'c');
+}
+
+TEST_F(InputTest, TapKeysAvoidVisibleWidgets) {
+    loadTestSheet();
+    const Viewport viewport = SceneController::instance().getViewport();
+    // A big button over the bottom middle.
+    Button* button = Button::create("white", "white");
+    ASSERT_NE(button, nullptr);
+    button->setAnchorPoint(Vec2(0.5f, 0.5f));
+    button->setScale(30);  // 120 x 120 points
+    button->setPosition(192, 40);
+    _scene->addChild(button);
+    const Vec2 free = desktop::findFreeTapPoint(_scene, viewport);
+    EXPECT_FALSE(button->hitTest(free));
+    EXPECT_GE(free.y, viewport.visibleOrigin.y);
+    EXPECT_LE(free.y, viewport.visibleOrigin.y + viewport.visibleSize.height);
+
+    // A second one over the next candidates too.
+    Button* second = Button::create("white", "white");
+    second->setAnchorPoint(Vec2(0.5f, 0.5f));
+    second->setScale(40);
+    second->setPosition(free);
+    _scene->addChild(second);
+    const Vec2 other = desktop::findFreeTapPoint(_scene, viewport);
+    EXPECT_FALSE(button->hitTest(other));
+    EXPECT_FALSE(second->hitTest(other));
+
+    // Hidden (or inside a hidden parent) and disabled widgets do not count.
+    button->setVisible(false);
+    second->setTouchEnabled(false);
+    const Vec2 bottom = desktop::findFreeTapPoint(_scene, viewport);
+    EXPECT_NEAR(bottom.x, 192, 0.01f);
+    EXPECT_NEAR(bottom.y, 682 * 0.05f, 0.01f);
+}
+
+}  // namespace
