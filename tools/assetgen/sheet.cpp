@@ -38,28 +38,25 @@ bool renderFrame(const FrameArt& art, int scale, Bitmap& out, std::string& error
 
 namespace {
 
-// One attempt at a texture size: everything upright first, then whatever did
-// not fit turned a quarter into the space that is left (long thin strips go
-// into the leftover column at the side).
-bool tryPack(const std::vector<std::pair<int, int>>& sizes, int width, int height, int heuristic, bool turnTallFirst,
-             std::vector<Placement>& places) {
+// One attempt at a texture size with the frames in `turned` a quarter turned.
+// Whatever does not fit then goes in turned the other way into the space that
+// is left (long thin strips go into the leftover column at the side). On
+// failure `turned` holds the frames that did not fit in the first round.
+bool tryPack(const std::vector<std::pair<int, int>>& sizes, int width, int height, int heuristic,
+             std::vector<bool>& turned, std::vector<Placement>& places) {
     std::vector<stbrp_node> nodes(static_cast<std::size_t>(width));
     stbrp_context ctx;
     stbrp_init_target(&ctx, width, height, nodes.data(), width);
     stbrp_setup_heuristic(&ctx, heuristic);
     const int n = static_cast<int>(sizes.size());
     std::vector<stbrp_rect> rects(sizes.size());
-    std::vector<bool> turned(sizes.size(), false);
     for (int i = 0; i < n; ++i) {
-        auto [w, h] = sizes[static_cast<std::size_t>(i)];
-        // A frame that does not fit upright at all must be turned.
-        bool turn = w + kGutter > width || (turnTallFirst && h > w);
-        if (turn && (h + kGutter > width || w + kGutter > height)) turn = false;
-        turned[static_cast<std::size_t>(i)] = turn;
-        stbrp_rect& r = rects[static_cast<std::size_t>(i)];
+        const auto k = static_cast<std::size_t>(i);
+        auto [w, h] = sizes[k];
+        stbrp_rect& r = rects[k];
         r.id = i;
-        r.w = (turn ? h : w) + kGutter;
-        r.h = (turn ? w : h) + kGutter;
+        r.w = (turned[k] ? h : w) + kGutter;
+        r.h = (turned[k] ? w : h) + kGutter;
     }
     if (!stbrp_pack_rects(&ctx, rects.data(), n)) {
         std::vector<stbrp_rect> rest;
@@ -69,7 +66,13 @@ bool tryPack(const std::vector<std::pair<int, int>>& sizes, int width, int heigh
                 std::swap(t.w, t.h);
                 rest.push_back(t);
             }
-        if (!stbrp_pack_rects(&ctx, rest.data(), static_cast<int>(rest.size()))) return false;
+        const bool fits = stbrp_pack_rects(&ctx, rest.data(), static_cast<int>(rest.size()));
+        if (!fits) {
+            std::vector<bool> failed(sizes.size(), false);
+            for (const stbrp_rect& t : rest) failed[static_cast<std::size_t>(t.id)] = true;
+            turned = failed;
+            return false;
+        }
         for (const stbrp_rect& t : rest) {
             rects[static_cast<std::size_t>(t.id)] = t;
             turned[static_cast<std::size_t>(t.id)] = !turned[static_cast<std::size_t>(t.id)];
@@ -77,8 +80,8 @@ bool tryPack(const std::vector<std::pair<int, int>>& sizes, int width, int heigh
     }
     places.assign(sizes.size(), {});
     for (int i = 0; i < n; ++i) {
-        const stbrp_rect& r = rects[static_cast<std::size_t>(i)];
-        places[static_cast<std::size_t>(i)] = {r.x + kGutter / 2, r.y + kGutter / 2, turned[static_cast<std::size_t>(i)]};
+        const auto k = static_cast<std::size_t>(i);
+        places[k] = {rects[k].x + kGutter / 2, rects[k].y + kGutter / 2, static_cast<bool>(turned[k])};
     }
     return true;
 }
@@ -99,13 +102,25 @@ bool packFrames(const std::vector<std::pair<int, int>>& sizes, int maxSide, Pack
     for (auto [area, side, minusW] : candidates) {
         const int w = -minusW;
         const int h = static_cast<int>(area / w);
-        for (int heuristic : {STBRP_HEURISTIC_Skyline_BL_sortHeight, STBRP_HEURISTIC_Skyline_BF_sortHeight})
-            for (bool turnTallFirst : {false, true})
-                if (tryPack(sizes, w, h, heuristic, turnTallFirst, out.places)) {
-                    out.width = w;
-                    out.height = h;
-                    return true;
-                }
+        for (int heuristic : {STBRP_HEURISTIC_Skyline_BL_sortHeight, STBRP_HEURISTIC_Skyline_BF_sortHeight}) {
+            // All upright first; then again from the start with the frames that
+            // did not fit turned, so that the packer places them all together.
+            std::vector<bool> turned(sizes.size(), false);
+            for (std::size_t i = 0; i < sizes.size(); ++i)  // wider than the texture: only turned
+                turned[i] = sizes[i].first + kGutter > w && sizes[i].second + kGutter <= w;
+            const std::vector<bool> start = turned;
+            if (tryPack(sizes, w, h, heuristic, turned, out.places)) {
+                out.width = w;
+                out.height = h;
+                return true;
+            }
+            for (std::size_t i = 0; i < sizes.size(); ++i) turned[i] = turned[i] != start[i];
+            if (tryPack(sizes, w, h, heuristic, turned, out.places)) {
+                out.width = w;
+                out.height = h;
+                return true;
+            }
+        }
     }
     return false;
 }
@@ -164,15 +179,15 @@ std::string pair(int a, int b) { return "{" + std::to_string(a) + "," + std::to_
 }  // namespace
 
 bool writeSheet(const std::string& dir, const std::string& sheetName, const std::vector<SheetFrame>& frames,
-                Packing& packing, std::string& error) {
+                Packing& packing, std::string& error, int maxSide) {
     std::vector<std::pair<int, int>> sizes;
     for (const SheetFrame& f : frames) sizes.emplace_back(f.bitmap.width, f.bitmap.height);
-    if (!packFrames(sizes, kMaxTextureSide, packing)) {
+    if (!packFrames(sizes, maxSide, packing)) {
         long long pixels = 0;
         for (auto [w, h] : sizes) pixels += static_cast<long long>(w + kGutter) * (h + kGutter);
         error = dir + "/" + sheetName + ": its " + std::to_string(frames.size()) + " frames (" + std::to_string(pixels) +
-                " pixels with gutters) do not fit one " + std::to_string(kMaxTextureSide) + " x " +
-                std::to_string(kMaxTextureSide) + " texture";
+                " pixels with gutters) do not fit one " + std::to_string(maxSide) + " x " +
+                std::to_string(maxSide) + " texture";
         return false;
     }
     const std::string base = sheetName.substr(0, sheetName.rfind('.'));

@@ -50,7 +50,7 @@ struct SheetFrame {
 
 /// Packs and writes `<dir>/<sheetName>` and its texture (the sheet name with .png).
 bool writeSheet(const std::string& dir, const std::string& sheetName, const std::vector<SheetFrame>& frames,
-                Packing& packing, std::string& error);
+                Packing& packing, std::string& error, int maxSide = kMaxTextureSide);
 
 /// Saves pixels as a PNG.
 bool writePng(const std::string& path, const Bitmap& bitmap, std::string& error);
