@@ -5,6 +5,7 @@
 
 namespace engine {
 class PhysicsBody;
+struct PhysicsMaterial;
 struct Vec2;
 }  // namespace engine
 
@@ -80,6 +81,9 @@ engine::PhysicsBody* createObstacleBody();
 engine::PhysicsBody* createCloudBody();
 /// A flag box of the pole picture's size (width, height), zero material.
 engine::PhysicsBody* createFlagBody(float width, float height);
-/// Applies the ground kind's motion, group and masks to a body built elsewhere.
+/// Applies the ground kind's motion, group and masks to a body whose
+/// polygons the slide has added.
 void makeGroundBody(engine::PhysicsBody* body);
+/// Density 0.1, restitution 0.5, friction 0.5.
+const engine::PhysicsMaterial& bodyMaterial();
 }  // namespace GameBodies

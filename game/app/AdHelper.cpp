@@ -1,0 +1,4 @@
+#include "app/AdHelper.h"
+
+void AdHelper::show() {}
+void AdHelper::hide() {}

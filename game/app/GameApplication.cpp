@@ -1,0 +1,80 @@
+#include "app/GameApplication.h"
+
+#include <algorithm>
+
+#include "app/DataHelper.h"
+#include "engine/file_utils.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/scene_controller.h"
+#include "scenes/LevelScene.h"
+#include "scenes/LevelScene_1.h"
+#include "scenes/LevelScene_2.h"
+
+void GameApplication::onSurfaceAttributes(engine::SurfaceAttributes& attributes) {
+    attributes.red = 8;
+    attributes.green = 8;
+    attributes.blue = 8;
+    attributes.alpha = 8;
+    attributes.depth = 24;
+    attributes.stencil = 8;
+}
+
+const Resource& GameApplication::chooseResource(float frameHeight) {
+    if (frameHeight > RESOURCE_MEDIUM.size.height) return RESOURCE_LARGE;
+    if (frameHeight > RESOURCE_SMALL.size.height) return RESOURCE_MEDIUM;
+    return RESOURCE_SMALL;
+}
+
+float GameApplication::contentScaleOf(const Resource& resource) {
+    return std::min(resource.size.height / DESIGN_SIZE.height, resource.size.width / DESIGN_SIZE.width);
+}
+
+bool GameApplication::onLaunch() {
+    auto& controller = engine::SceneController::instance();
+
+    // 1. The drawing view: on the desktop the game opens its own window.
+    if (!controller.getView()) controller.setView(engine::View::create(WINDOW_TITLE));
+
+    // 2. The design area covers the screen; what overhangs is cut off equally.
+    controller.setDesignResolutionSize(DESIGN_SIZE.width, DESIGN_SIZE.height, engine::ResolutionPolicy::FILL_AND_CROP);
+
+    // 3.-5. The picture set by the screen height, and its scale.
+    const engine::Size frame = controller.getFrameSize();
+    const Resource& resource = chooseResource(frame.height);
+    controller.setContentScaleFactor(contentScaleOf(resource));
+
+    // 6. One search directory; the asset root stays the last fallback.
+    engine::FileUtils::instance().setSearchPaths({resource.directory});
+
+    // 7. The first scene. A stored level other than 1 or 2 (a hand-edited or
+    // foreign settings file) starts level 1 rather than leaving the screen empty.
+    engine::Scene* scene = getRunningLevel();
+    if (!scene) scene = LevelScene_1::create();
+
+    // 8. Frame loop settings.
+    controller.setDisplayStats(false);
+    controller.setAnimationInterval(1.0f / 60.0f);
+
+    // 9. Go. A level that could not be built (its pictures are missing or broken;
+    // the engine has said which) stops the start-up instead of showing an empty screen.
+    if (!levels::levelOf(scene)) {
+        engine::logError("main", "the first level could not be built; are the assets at " +
+                                     engine::FileUtils::instance().getAssetRoot() + " complete?");
+        return false;
+    }
+    controller.runWithScene(scene);
+    return true;
+}
+
+void GameApplication::onBackground() { engine::SceneController::instance().stopAnimation(); }
+
+void GameApplication::onForeground() { engine::SceneController::instance().startAnimation(); }
+
+engine::Scene* GameApplication::getRunningLevel() {
+    switch (DataHelper::getLevel()) {
+        case GAME_LEVEL_1: return LevelScene_1::create();
+        case GAME_LEVEL_2: return LevelScene_2::create();
+        default: return nullptr;
+    }
+}

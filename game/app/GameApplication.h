@@ -1,0 +1,30 @@
+#pragma once
+// The one application object: sets up the screen, picks the picture set and
+// starts the saved level.
+
+#include "app/GameConstants.h"
+#include "engine/application.h"
+
+namespace engine {
+class Scene;
+}
+
+class GameApplication : public engine::Application {
+public:
+    GameApplication() = default;
+
+    void onSurfaceAttributes(engine::SurfaceAttributes& attributes) override;
+    bool onLaunch() override;
+    void onBackground() override;
+    void onForeground() override;
+
+    /// The level scene the saved level names; null for a stored value other than 1 or 2.
+    virtual engine::Scene* getRunningLevel();
+
+    /// The picture set for a screen of this height in pixels (strict thresholds).
+    static const Resource& chooseResource(float frameHeight);
+    /// Texture pixels per design point of a set: 1, 2 or 4.
+    static float contentScaleOf(const Resource& resource);
+
+    static constexpr const char* WINDOW_TITLE = "Pelmora";
+};

@@ -1,0 +1,28 @@
+#include "scenes/LevelScene.h"
+
+#include "app/GameConstants.h"
+#include "scenes/BaseLevelScene.h"
+#include "slides/Course.h"
+#include "slides/CourseSlide.h"
+
+namespace levels {
+
+void queueCourse(BaseLevelScene* level, int levelNumber) {
+    const int slides = levelSlideCount(levelNumber);
+    for (int n = 1; n <= slides; ++n) level->pushBackSleepingSlide(createCourseSlide(levelNumber, n));
+    for (int i = 0; i < 3; ++i) level->wakeUpSleepingSlide();
+}
+
+int progressMaxValue(int slides) {
+    const float w = DESIGN_SIZE.width;
+    return static_cast<int>(((w * static_cast<float>(slides) - w) - 192.0f) - 4.0f);
+}
+
+BaseLevelScene* levelOf(engine::Scene* scene) {
+    if (!scene) return nullptr;
+    for (engine::Node* child : scene->getChildren())
+        if (auto* level = dynamic_cast<BaseLevelScene*>(child)) return level;
+    return nullptr;
+}
+
+}  // namespace levels

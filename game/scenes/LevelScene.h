@@ -1,0 +1,45 @@
+#pragma once
+// What the two levels share: how a level scene is made and how its course is queued.
+
+#include <cstring>
+#include <new>
+
+#include "engine/scene.h"
+
+class BaseLevelScene;
+
+namespace levels {
+
+/// A scene with a physics world holding a new layer of type T. The layer is
+/// allocated without throwing and its memory zeroed before it is built; a layer
+/// that cannot be allocated or initialised is left out, and the scene is
+/// returned all the same.
+template <class T>
+engine::Scene* createLevelScene() {
+    engine::Scene* scene = engine::Scene::createWithPhysics();
+    if (!scene) return nullptr;
+    void* memory = ::operator new(sizeof(T), std::nothrow);
+    if (!memory) return scene;
+    std::memset(memory, 0, sizeof(T));
+    T* layer = new (memory) T();
+    if (layer->init(scene->getPhysicsWorld())) {
+        layer->autorelease();
+        scene->addChild(layer);
+    } else {
+        delete layer;
+    }
+    return scene;
+}
+
+/// The level's sheets must be loaded first. Builds every slide of the course in
+/// order, queues it, and wakes the first three.
+void queueCourse(BaseLevelScene* level, int levelNumber);
+
+/// The bar's maximum for a course of `slides` slides, in single precision:
+/// ((W x N - W) - 192) - 4.
+int progressMaxValue(int slides);
+
+/// The level layer of a scene made by createLevelScene, or null.
+BaseLevelScene* levelOf(engine::Scene* scene);
+
+}  // namespace levels

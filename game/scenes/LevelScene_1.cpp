@@ -1,0 +1,35 @@
+#include "scenes/LevelScene_1.h"
+
+#include "app/GameConstants.h"
+#include "app/ResManager.h"
+#include "engine/scene_controller.h"
+#include "scenes/LevelScene.h"
+#include "scenes/LevelScene_2.h"
+
+engine::Scene* LevelScene_1::create() { return levels::createLevelScene<LevelScene_1>(); }
+
+LevelScene_1::~LevelScene_1() = default;
+
+bool LevelScene_1::init(engine::PhysicsWorld* world) {
+    if (!BaseLevelScene::init(world)) return false;
+    getResManager()->cacheLevel_1();
+    levels::queueCourse(this, 1);
+    return true;
+}
+
+float LevelScene_1::getSpeed() { return 119.0f; }
+int LevelScene_1::getExpectedKm() { return 150; }
+int LevelScene_1::getExpectedCandy() { return 12; }
+int LevelScene_1::getProgressMaxValue() { return levels::progressMaxValue(32); }
+GameLevel LevelScene_1::getGameLevel() { return GAME_LEVEL_1; }
+GameLevel LevelScene_1::getNextGameLevel() { return GAME_LEVEL_2; }
+
+void LevelScene_1::retry() {
+    engine::SceneController::instance().replaceScene(
+        engine::TransitionFade::create(2.1f, LevelScene_1::create(), COLOR_TRANSITION));
+}
+
+void LevelScene_1::nextLevel() {
+    engine::SceneController::instance().replaceScene(
+        engine::TransitionFade::create(2.1f, LevelScene_2::create(), COLOR_TRANSITION));
+}

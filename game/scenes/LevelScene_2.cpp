@@ -1,0 +1,35 @@
+#include "scenes/LevelScene_2.h"
+
+#include "app/GameConstants.h"
+#include "app/ResManager.h"
+#include "engine/scene_controller.h"
+#include "scenes/LevelScene.h"
+#include "scenes/LevelScene_1.h"
+
+engine::Scene* LevelScene_2::create() { return levels::createLevelScene<LevelScene_2>(); }
+
+LevelScene_2::~LevelScene_2() = default;
+
+bool LevelScene_2::init(engine::PhysicsWorld* world) {
+    if (!BaseLevelScene::init(world)) return false;
+    getResManager()->cacheLevel_2();
+    levels::queueCourse(this, 2);
+    return true;
+}
+
+float LevelScene_2::getSpeed() { return 139.0f; }
+int LevelScene_2::getExpectedKm() { return 210; }
+int LevelScene_2::getExpectedCandy() { return 18; }
+int LevelScene_2::getProgressMaxValue() { return levels::progressMaxValue(44); }
+GameLevel LevelScene_2::getGameLevel() { return GAME_LEVEL_2; }
+GameLevel LevelScene_2::getNextGameLevel() { return GAME_LEVEL_1; }
+
+void LevelScene_2::retry() {
+    engine::SceneController::instance().replaceScene(
+        engine::TransitionFade::create(2.1f, LevelScene_2::create(), COLOR_TRANSITION));
+}
+
+void LevelScene_2::nextLevel() {
+    engine::SceneController::instance().replaceScene(
+        engine::TransitionFade::create(2.1f, LevelScene_1::create(), COLOR_TRANSITION));
+}

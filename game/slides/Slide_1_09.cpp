@@ -1,0 +1,21 @@
+// Slide 1_09: 1 static obstacle, 1 candy; our floor.
+#include "slides/CourseSlides.h"
+#include "slides/LayoutBuilder.h"
+
+using namespace course;
+
+const SlideLayout& Slide_1_09::layout() {
+    static const SlideLayout layout =
+        slide(1, 9, {346, 346, 286, 334},
+              // pieces, in creation order
+              {staticObstacle(ORANGE, 95, 166),
+                  candy(-1, 166)},
+              // animated pieces
+              {},
+              // floor polygons, relative to the ground picture's centre
+              {polygon({{-192, -213}, {-192, -26}, {0, -26}, {0, -213}}),
+                  polygon({{0, -213}, {0, -26}, {192, 22}, {192, -213}})});
+    return layout;
+}
+
+PELMORA_DEFINE_SLIDE(1, 09)

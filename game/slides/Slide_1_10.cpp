@@ -1,0 +1,21 @@
+// Slide 1_10: no pieces: only the ceiling and the floor change; our floor.
+#include "slides/CourseSlides.h"
+#include "slides/LayoutBuilder.h"
+
+using namespace course;
+
+const SlideLayout& Slide_1_10::layout() {
+    static const SlideLayout layout =
+        slide(1, 10, {382, 430, 466, 454},
+              // pieces, in creation order
+              {},
+              // animated pieces
+              {},
+              // floor polygons, relative to the ground picture's centre
+              {polygon({{-192, -237}, {-192, -2}, {-64, -2}, {-64, -237}}),
+                  polygon({{-64, -237}, {-64, 46}, {64, 46}, {64, -237}}),
+                  polygon({{64, -237}, {64, 46}, {192, -50}, {192, -237}})});
+    return layout;
+}
+
+PELMORA_DEFINE_SLIDE(1, 10)

@@ -1,0 +1,20 @@
+// Slide 1_30: no pieces: only the ceiling and the floor change; our floor.
+#include "slides/CourseSlides.h"
+#include "slides/LayoutBuilder.h"
+
+using namespace course;
+
+const SlideLayout& Slide_1_30::layout() {
+    static const SlideLayout layout =
+        slide(1, 30, {394, 382, 382, 274},
+              // pieces, in creation order
+              {},
+              // animated pieces
+              {},
+              // floor polygons, relative to the ground picture's centre
+              {polygon({{-192, -213}, {-192, -2}, {0, 22}, {0, -213}}),
+                  polygon({{0, -213}, {0, 22}, {192, -26}, {192, -213}})});
+    return layout;
+}
+
+PELMORA_DEFINE_SLIDE(1, 30)

@@ -1,0 +1,20 @@
+// Slide 2_03: 1 moving obstacle; our floor.
+#include "slides/CourseSlides.h"
+#include "slides/LayoutBuilder.h"
+
+using namespace course;
+
+const SlideLayout& Slide_2_03::layout() {
+    static const SlideLayout layout =
+        slide(2, 3, {274, 274, 454, 454},
+              // pieces, in creation order
+              {movingObstacle(ORANGE, DOWN, 67, 317, 413)},
+              // animated pieces
+              {1},
+              // floor polygons, relative to the ground picture's centre
+              {polygon({{-192, -214}, {-192, -25}, {0, -25}, {0, -214}}),
+                  polygon({{0, -214}, {0, 23}, {192, 23}, {192, -214}})});
+    return layout;
+}
+
+PELMORA_DEFINE_SLIDE(2, 03)

@@ -1,0 +1,20 @@
+// Slide 2_24: 1 static obstacle; our floor.
+#include "slides/CourseSlides.h"
+#include "slides/LayoutBuilder.h"
+
+using namespace course;
+
+const SlideLayout& Slide_2_24::layout() {
+    static const SlideLayout layout =
+        slide(2, 24, {430, 466, 454, 466},
+              // pieces, in creation order
+              {staticObstacle(WHITE, 28, 280)},
+              // animated pieces
+              {},
+              // floor polygons, relative to the ground picture's centre
+              {polygon({{-192, -213}, {-192, -26}, {0, -26}, {0, -213}}),
+                  polygon({{0, -213}, {0, -26}, {192, 22}, {192, -213}})});
+    return layout;
+}
+
+PELMORA_DEFINE_SLIDE(2, 24)
