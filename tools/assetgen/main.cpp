@@ -4,6 +4,9 @@
 // resource sets (res_small, res_medium, res_large at 1, 2 and 4 pixels per
 // point) with their five sprite sheets each, the four sound effects under
 // musics/, and preview.png. The same sources always give the same bytes.
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -140,6 +143,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pelmora-assetgen: %s\n", previewError.c_str());
         ok = false;
     }
+    // Let go of cairo's font caches, so that leak checkers see only our own memory.
+    cairo_debug_reset_static_data();
+    FcFini();
     if (!ok) return 1;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("pelmora-assetgen: wrote %s in %.2f s\n", root.c_str(), seconds);
