@@ -203,8 +203,8 @@ private:
 
 /// Counts kept for tools and benchmarks.
 struct PhysicsStats {
-    std::uint64_t steps = 0;
-    std::uint64_t contactsReported = 0;
+    std::uint64_t steps = 0;             // solver sub-steps (a frame of 1/60 s is one)
+    std::uint64_t contactsReported = 0;  // contact-begins handed to the listeners
 };
 
 class PhysicsWorld {
@@ -216,7 +216,7 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     Scene* getScene() const { return _scene; }
-    /// Points per second squared.
+    /// Points per second squared; (0, 0) until set.
     Vec2 getGravity() const { return _gravity; }
     void setGravity(Vec2 gravity);
 
