@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         std::string whyNot;
         _mixer = sdl::MixerBackend::open(whyNot);
-        if (!_mixer) GTEST_SKIP() << "no audio at all here, not even SDL's dummy driver: " << whyNot;
+        if (!_mixer) GTEST_SKIP() << "no audio device (the suite runs this with SDL_AUDIODRIVER=dummy): " << whyNot;
     }
     void TearDown() override {
         _mixer.reset();

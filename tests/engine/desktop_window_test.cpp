@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dlfcn.h>
 
 #include "engine/desktop.h"
 #include "engine/engine.h"
@@ -229,5 +230,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no display: the window tests are skipped (run them under xvfb-run)\n");
         return 77;
     }
+    // The GL driver is loaded and unloaded with the window; keep it loaded so
+    // that the leak checker can still name it in its reports (its own small
+    // leaks are suppressed by library name, ours are not).
+    for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
+                               "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
+        if (dlopen(driver, RTLD_NOW | RTLD_GLOBAL)) break;
     return RUN_ALL_TESTS();
 }

@@ -76,6 +76,11 @@ std::unique_ptr<WindowView> WindowView::open(const std::string& title) {
     view->_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     view->_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     view->_renderer = std::make_unique<SdlRenderer>(view->_sdlRenderer);
+    const Size pixels = view->getFrameSize();
+    logDebug("window", "\"" + title + "\" " + std::to_string(w) + "x" + std::to_string(h) + " (" +
+                           std::to_string(static_cast<int>(pixels.width)) + "x" +
+                           std::to_string(static_cast<int>(pixels.height)) + " pixels), renderer " +
+                           view->rendererName() + (view->_vsync ? " with vsync" : ", paced by the loop"));
     return view;
 }
 
