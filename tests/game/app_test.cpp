@@ -1,0 +1,197 @@
+// The application shell: launch, texts in both languages, saved settings, sound.
+#include "game_test_support.h"
+
+#include "app/DataHelper.h"
+#include "app/GameApplication.h"
+#include "app/ResManager.h"
+#include "app/SoundManager.h"
+#include "app/TextFormat.h"
+#include "scenes/BaseLevelScene.h"
+
+using namespace engine;
+using gametest::GameTest;
+
+namespace {
+
+using AppTest = GameTest;
+
+TEST_F(AppTest, LaunchPicksThePictureSetByTheScreenHeight) {
+    struct Case {
+        Size frame;
+        const char* directory;
+        float scale;
+    } cases[] = {
+        {{384, 682}, "res_small", 1},    {{384, 683}, "res_medium", 2},  {{768, 1365}, "res_medium", 2},
+        {{768, 1366}, "res_large", 4},   {{720, 1280}, "res_medium", 2}, {{1080, 1920}, "res_large", 4},
+        {{480, 800}, "res_medium", 2},
+    };
+    for (const Case& c : cases) {
+        SceneController::instance().reset();
+        SceneController::instance().setView(std::make_unique<HeadlessView>(c.frame));
+        GameApplication app;
+        ASSERT_TRUE(app.start()) << c.frame.height;
+        EXPECT_EQ(FileUtils::instance().getSearchPaths(), std::vector<std::string>{c.directory}) << c.frame.height;
+        EXPECT_EQ(SceneController::instance().getContentScaleFactor(), c.scale) << c.frame.height;
+        EXPECT_EQ(SceneController::instance().getDesignResolutionSize(), Size(384, 682));
+        EXPECT_FLOAT_EQ(static_cast<float>(SceneController::instance().getAnimationInterval()), 1.0f / 60.0f);
+        EXPECT_FALSE(SceneController::instance().isDisplayStats());
+    }
+    // The strict thresholds on their own.
+    EXPECT_STREQ(GameApplication::chooseResource(682).directory, "res_small");
+    EXPECT_STREQ(GameApplication::chooseResource(1365).directory, "res_medium");
+    EXPECT_EQ(GameApplication::contentScaleOf(RESOURCE_LARGE), 4.0f);
+}
+
+TEST_F(AppTest, LaunchStartsTheSavedLevelAndLevelOneForAnythingElse) {
+    for (auto [stored, expected] : {std::pair{0, 1}, {1, 1}, {2, 2}, {7, 1}, {-3, 1}}) {
+        SceneController::instance().reset();
+        SceneController::instance().setView(std::make_unique<HeadlessView>(Size(720, 1280)));
+        if (stored != 0) {
+            SettingsStore::instance().setInt(DataHelper::KEY_LEVEL, stored);
+            SettingsStore::instance().flush();
+        }
+        GameApplication app;
+        ASSERT_TRUE(app.start());
+        BaseLevelScene* level = gametest::runningLevel();
+        ASSERT_NE(level, nullptr) << stored;
+        EXPECT_EQ(level->getGameLevel(), expected) << "stored " << stored;
+    }
+}
+
+TEST_F(AppTest, BackgroundStopsTheFrameLoopAndForegroundRestartsIt) {
+    SceneController::instance().setView(std::make_unique<HeadlessView>(Size(720, 1280)));
+    GameApplication app;
+    ASSERT_TRUE(app.start());
+    app.onBackground();
+    EXPECT_FALSE(SceneController::instance().isAnimating());
+    app.onForeground();
+    EXPECT_TRUE(SceneController::instance().isAnimating());
+    EXPECT_TRUE(sounds().empty());
+}
+
+TEST_F(AppTest, TextsFollowTheDeviceLanguage) {
+    for (const char* zh : {"zh_CN", "zh_TW"}) {
+        restartManagers(zh);
+        ResManager* res = ResManager::getInstance();
+        EXPECT_EQ(res->getStringStart(), "开始") << zh;
+        EXPECT_EQ(res->getStringWinFinal(), "太棒了，赢了所有关卡了！再玩一回吧！");
+        EXPECT_EQ(res->getStringNoCandy(), "输了！一颗糖也没吃到。");
+        EXPECT_STREQ(res->getFormatLostCandy(), res->getFormatLostCandys());
+        EXPECT_EQ(formatText(res->getFormatLevel(), {2}), "第2关");
+    }
+    for (const char* other : {"ja_JP", "fr_FR", "en_US"}) {
+        restartManagers(other);
+        ResManager* res = ResManager::getInstance();
+        EXPECT_EQ(res->getStringStart(), "Start") << other;
+        EXPECT_EQ(res->getStringTipTap(), "Tap screen to jump up");
+        EXPECT_EQ(res->getStringNoCandy(), "Lost！You don't eat any candy.");  // full-width mark, no space
+        EXPECT_STRNE(res->getFormatLostCandy(), res->getFormatLostCandys());
+    }
+}
+
+TEST_F(AppTest, EveryTextInBothLanguages) {
+    struct Row {
+        std::string (ResManager::*get)() const;
+        const char* en;
+        const char* zh;
+    } rows[] = {
+        {&ResManager::getStringStart, "Start", "开始"},
+        {&ResManager::getStringTipTap, "Tap screen to jump up", "点击屏幕向上跳动"},
+        {&ResManager::getStringWinLevel, "Great, you have won! Next level is more fun!", "太棒了，赢了！下一关更有趣！"},
+        {&ResManager::getStringWinFinal, "Great, you have won all the levels!", "太棒了，赢了所有关卡了！再玩一回吧！"},
+        {&ResManager::getStringNextLevel, "Next Level", "下一关"},
+        {&ResManager::getStringRetry, "Try Again", "再试一次"},
+        {&ResManager::getStringReplay, "Play Again", "再玩一回"},
+        {&ResManager::getStringEnd, "End", "终点"},
+        {&ResManager::getStringVictory, "Victory", "胜利"},
+        {&ResManager::getStringLost, "Lost", "失败"},
+        {&ResManager::getStringNoCandy, "Lost！You don't eat any candy.", "输了！一颗糖也没吃到。"},
+    };
+    struct Format {
+        const char* (ResManager::*get)() const;
+        const char* en;
+        const char* zh;
+    } formats[] = {
+        {&ResManager::getFormatLevel, "Level %i", "第%i关"},
+        {&ResManager::getFormatScore, "%i / %i+", "%i / %i+"},
+        {&ResManager::getFormatKm, "%ikm", "%ikm"},
+        {&ResManager::getFormatKmTip, "Run %ikm", "跑完%ikm"},
+        {&ResManager::getFormatCandyTip, "Eat %i candies or more", "吃够%i颗糖"},
+        {&ResManager::getFormatLostCandy, "Lost！Only eat %i candy, less than %i.", "输了！只吃了%i颗糖，不够%i颗。"},
+        {&ResManager::getFormatLostCandys, "Lost！Only eat %i candies, less than %i.", "输了！只吃了%i颗糖，不够%i颗。"},
+        {&ResManager::getFormatLostKm, "Lost！Haven't run %ikm.", "输了！没有跑完%ikm。"},
+    };
+    for (bool chinese : {false, true}) {
+        restartManagers(chinese ? "zh" : "en");
+        const ResManager& res = *ResManager::getInstance();
+        for (const Row& r : rows) EXPECT_EQ((res.*r.get)(), chinese ? r.zh : r.en);
+        for (const Format& f : formats) EXPECT_STREQ((res.*f.get)(), chinese ? f.zh : f.en);
+    }
+}
+
+TEST_F(AppTest, FormatsFillPlaceholdersInOrderAndNothingElse) {
+    EXPECT_EQ(formatText("Level %i", {2}), "Level 2");
+    EXPECT_EQ(formatText("%i / %i+", {3, 12}), "3 / 12+");
+    EXPECT_EQ(formatText("%ikm", {150}), "150km");
+    EXPECT_EQ(formatText("%i%%i %s %n %i", {-1, 2}), "-1%2 %s %n %i");  // only %i is ever read
+    EXPECT_EQ(formatText(nullptr, {1}), "");
+}
+
+TEST_F(AppTest, FrameNamesAndTheirEdges) {
+    ResManager* res = ResManager::getInstance();
+    EXPECT_EQ(res->getFrameNameObstacle(OBSTACLE_TYPE_WHITE), "res/common/obstacle_white.png");
+    EXPECT_EQ(res->getFrameNameObstacle(OBSTACLE_TYPE_ORANGE), "res/common/obstacle_orange.png");
+    EXPECT_EQ(res->getFrameNameCandy(CANDY_TYPE_5), "res/common/candy_5.png");
+    for (int bad : {0, 3}) EXPECT_EQ(res->getFrameNameObstacle(static_cast<ObstacleType>(bad)), "");
+    for (int bad : {0, 6}) EXPECT_EQ(res->getFrameNameCandy(static_cast<CandyType>(bad)), "");
+    EXPECT_EQ(res->getFrameNameGround_1_01(), "res/level_1_1/ground_1_01.png");
+    EXPECT_EQ(res->getFrameNameGround_1_21(), "res/level_1_1/ground_1_21.png");
+    EXPECT_EQ(res->getFrameNameGround_1_22(), "res/level_1_2/ground_1_22.png");
+    EXPECT_EQ(res->getFrameNameGround_2_22(), "res/level_2_1/ground_2_22.png");
+    EXPECT_EQ(res->getFrameNameGround_2_23(), "res/level_2_2/ground_2_23.png");
+    EXPECT_EQ(res->getFrameNameGround_2_44(), "res/level_2_2/ground_2_44.png");
+    EXPECT_EQ(CLOUD_LINE_Y, 466.0f);
+    EXPECT_EQ(GROUND_LINE_Y, 119.0f);
+}
+
+TEST_F(AppTest, SettingsDefaultsSurviveARestartAndTheSoundButtonFollowsAtOnce) {
+    EXPECT_FALSE(DataHelper::getSilent());
+    EXPECT_EQ(DataHelper::getLevel(), 1);
+    SoundManager* sound = SoundManager::getInstance();
+    ResManager* res = ResManager::getInstance();
+    EXPECT_EQ(res->getFrameNameButtonSound(), "res/common/button_sound.png");
+    sound->setSilent(true);
+    EXPECT_EQ(res->getFrameNameButtonSound(), "res/common/button_silent.png");
+    EXPECT_EQ(res->getFrameNameButtonSoundPressed(), "res/common/button_silent_pressed.png");
+    sound->speakScoring();
+    EXPECT_TRUE(sounds().empty());
+    DataHelper::setLevel(GAME_LEVEL_2);
+
+    restartManagers();  // as after a restart of the game
+    EXPECT_TRUE(SoundManager::getInstance()->getSilent());
+    EXPECT_EQ(DataHelper::getLevel(), 2);
+    SoundManager::getInstance()->setSilent(false);
+    SoundManager::getInstance()->speakScoring();
+    EXPECT_EQ(sounds(), std::vector<std::string>{"musics/speak_scoring.mp3"});
+}
+
+TEST_F(AppTest, SoundManagerPreloadsTheFourEffectsInOrder) {
+    SoundEffectPlayer::instance().clearLogs();
+    restartManagers();
+    EXPECT_EQ(SoundEffectPlayer::instance().getPreloadLog(),
+              (std::vector<std::string>{"musics/speak_click_button.mp3", "musics/speak_colliding.mp3",
+                                        "musics/speak_scoring.mp3", "musics/speak_touch_screen.mp3"}));
+}
+
+TEST_F(AppTest, RandomIntCoversItsRangeEvenly) {
+    int counts[49] = {};
+    for (int i = 0; i < 49000; ++i) {
+        const int v = randomInt(210, 258);
+        ASSERT_GE(v, 210);
+        ASSERT_LE(v, 258);
+        ++counts[v - 210];
+    }
+    for (int c : counts) EXPECT_NEAR(c, 1000, 160);
+}
+
+}  // namespace
