@@ -4,6 +4,7 @@
 // Skips itself (exit code 77) when there is no display.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -164,6 +165,8 @@ TEST(DesktopWindow, OpensTitledRunsFramesTakesKeyTapsAndQuitsOnEscape) {
         if (frame == 60) pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
     });
     EXPECT_EQ(desktop::runApplication(app), 0);
+    std::printf("%d frames in %.3f s of frame time on the %s renderer\n", record.frames, record.seconds,
+                record.renderer.c_str());
 
     EXPECT_EQ(record.title, "Pelmora");
     EXPECT_GT(record.windowSize.height, record.windowSize.width);

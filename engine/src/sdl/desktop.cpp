@@ -184,6 +184,9 @@ void installTextMeasurer() {
 }
 
 bool installDesktopPlatform(const std::string& organisation, const std::string& app) {
+    SDL_SetHint(SDL_HINT_APP_NAME, app.c_str());
+    // A game in a window: leave the desktop's compositor on (SDL would turn it off).
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         logError("desktop", std::string("cannot start SDL: ") + SDL_GetError());
         return false;
