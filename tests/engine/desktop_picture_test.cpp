@@ -291,6 +291,25 @@ TEST_F(PictureTest, SavedPngHoldsTheFrame) {
     SDL_FreeSurface(loaded);
     setLogQuiet(true);
     EXPECT_FALSE(_view->savePng(_assets->file("no/such/folder/frame.png")));
+
+    // A node drawn on its own, outside the running scene, at another frame size.
+    ColorLayer* layer = ColorLayer::create(Color4B(200, 0, 0, 255), 50, 100);
+    const std::string alone = _assets->file("alone.png");
+    ASSERT_TRUE(desktop::renderFrameOffscreen(*layer, Size(60, 40), alone));
+    SDL_Surface* picture = IMG_Load(alone.c_str());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->w, 60);
+    EXPECT_EQ(picture->h, 40);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGBA32, 0);
+    auto at = [&](int x, int y) {
+        const auto* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+        return Color4B(p[0], p[1], p[2], p[3]);
+    };
+    // 100 x 100 points on 60 x 40 pixels: scale 0.6, the left half (30 pixels) is the layer.
+    EXPECT_TRUE(near(at(10, 20), Color4B(200, 0, 0, 255))) << describe(at(10, 20));
+    EXPECT_TRUE(near(at(50, 20), kBlack)) << describe(at(50, 20));
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(picture);
 }
 
 }  // namespace

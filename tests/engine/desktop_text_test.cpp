@@ -174,20 +174,29 @@ TEST_F(TextTest, LongMessagesShrinkToFitTheirBox) {
     const sdl::TextLayout small = fonts.layoutToFit(fonts.faceFor("Go"), "Go", 50, 516, 116);
     EXPECT_EQ(small.pixelSize, 50);
 
-    // In a picture: both lines of the message are inside the box, the last one not cut off.
-    Label* label = addLabel(messages[0], 25, Size(258, 58), Vec2(192, 341));
-    label->setHorizontalAlignment(TextAlignment::CENTER);
-    label->setVerticalAlignment(VerticalAlignment::CENTER);
+    // In a picture: every message stays in its box, both lines drawn, the last one not cut off.
+    // Boxes of 516 x 116 pixels centred at x 384, one above the other.
+    for (int i = 0; i < 5; ++i) {
+        Label* label = addLabel(messages[i], 25, Size(258, 58), Vec2(192, 620 - 120 * i));
+        label->setHorizontalAlignment(TextAlignment::CENTER);
+        label->setVerticalAlignment(VerticalAlignment::CENTER);
+    }
     drawFrame();
-    keepPicture("message_shrunk");
-    // The box is 516 x 116 pixels centred at (384, 682): x 126..642, y 624..740.
-    const Coverage inBox = coverage(*_view, 126, 624, 642, 740);
-    EXPECT_GT(inBox.count, 1500);
-    EXPECT_EQ(coverage(*_view, 0, 0, 768, 620).count + coverage(*_view, 0, 744, 768, 1364).count, 0);
-    const Coverage lowerHalf = coverage(*_view, 126, 684, 642, 740);
-    const Coverage upperHalf = coverage(*_view, 126, 624, 642, 680);
-    EXPECT_GT(lowerHalf.count, inBox.count / 4);
-    EXPECT_GT(upperHalf.count, inBox.count / 4);
+    keepPicture("messages_shrunk");
+    int outside = coverage(*_view, 0, 0, 126, 1364).count + coverage(*_view, 642, 0, 768, 1364).count;
+    int previousBottom = 0;
+    for (int i = 0; i < 5; ++i) {
+        const int centre = 1364 - 2 * (620 - 120 * i);
+        const int top = centre - 58, bottom = centre + 58;
+        outside += coverage(*_view, 126, previousBottom, 642, top).count;
+        previousBottom = bottom;
+        const Coverage upper = coverage(*_view, 126, top, 642, centre);
+        const Coverage lower = coverage(*_view, 126, centre, 642, bottom);
+        EXPECT_GT(upper.count, 800) << messages[i];
+        EXPECT_GT(lower.count, 800) << messages[i];
+    }
+    outside += coverage(*_view, 126, previousBottom, 642, 1364).count;
+    EXPECT_EQ(outside, 0);
 }
 
 TEST_F(TextTest, AlignmentPlacesTextInItsBox) {

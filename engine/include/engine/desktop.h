@@ -91,5 +91,11 @@ private:
 /// The fill-and-crop viewport of a frame size for a design size.
 Viewport fillAndCropViewport(Size frameSize, Size designSize, float contentScale);
 
+/// Draws `root` once offscreen at `frameSize` pixels (the scene controller's
+/// design size and content scale) and writes it as a PNG; false (with a
+/// message) when it cannot. For the running scene with its transition, set
+/// an OffscreenView as the controller's view and step instead.
+bool renderFrameOffscreen(Node& root, Size frameSize, const std::string& pngPath);
+
 }  // namespace desktop
 }  // namespace engine

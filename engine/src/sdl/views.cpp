@@ -223,5 +223,12 @@ Viewport fillAndCropViewport(Size frameSize, Size designSize, float contentScale
     return v;
 }
 
+bool renderFrameOffscreen(Node& root, Size frameSize, const std::string& pngPath) {
+    OffscreenView view(frameSize);
+    if (!view.getRenderer()) return false;
+    view.drawFrame(root);
+    return view.savePng(pngPath);
+}
+
 }  // namespace desktop
 }  // namespace engine
