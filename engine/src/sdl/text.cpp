@@ -239,7 +239,10 @@ FontFace FontLibrary::chooseFace(const std::vector<std::uint32_t>& codepoints) {
     const FcChar32 wantedCount = FcCharSetCount(wanted);
 
     FcPattern* pattern = FcPatternCreate();
-    // Latin in DejaVu Sans, Chinese in WenQuanYi Micro Hei; whatever covers the text best wins.
+    // Latin in DejaVu Sans (its condensed face: the game's longest lines at size 25
+    // must fit its 384-point panels), Chinese in WenQuanYi Micro Hei; whatever
+    // covers the text best wins.
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans Condensed"));
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("WenQuanYi Micro Hei"));
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
@@ -247,7 +250,7 @@ FontFace FontLibrary::chooseFace(const std::vector<std::uint32_t>& codepoints) {
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
+    FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_SEMICONDENSED);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
 
@@ -288,7 +291,7 @@ FontFace FontLibrary::chooseFace(const std::vector<std::uint32_t>& codepoints) {
     if (!chosen.valid() && !_noFontReported) {
         _noFontReported = true;
         logError("text", "fontconfig finds no scalable font: labels show no text "
-                         "(install fonts-dejavu-core and fonts-wqy-microhei)");
+                         "(install fonts-dejavu-core, fonts-dejavu-extra and fonts-wqy-microhei)");
     }
     return chosen;
 }
