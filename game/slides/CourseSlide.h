@@ -62,12 +62,7 @@ private:
 #define PELMORA_DEFINE_SLIDE(L, NN)                                                                  \
     Slide_##L##_##NN* Slide_##L##_##NN::create() {                                                   \
         auto* slide = new (std::nothrow) Slide_##L##_##NN();                                         \
-        if (slide && slide->init()) {                                                                \
-            slide->autorelease();                                                                    \
-            return slide;                                                                            \
-        }                                                                                            \
-        delete slide;                                                                                \
-        return nullptr;                                                                              \
+        return engine::adoptCreated(slide, slide && slide->init());                                 \
     }                                                                                                \
     bool Slide_##L##_##NN::init() { return initWithLayout(layout(), &ResManager::getFrameNameGround_##L##_##NN); } \
     int Slide_##L##_##NN::getSlideId() { return 100 * L + (1##NN - 100); }                          \

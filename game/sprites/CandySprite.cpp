@@ -7,12 +7,7 @@
 
 CandySprite* CandySprite::create() {
     CandySprite* candy = new (std::nothrow) CandySprite();
-    if (candy && candy->init()) {
-        candy->autorelease();
-        return candy;
-    }
-    delete candy;
-    return nullptr;
+    return engine::adoptCreated(candy, candy && candy->init());
 }
 
 bool CandySprite::init() {

@@ -11,12 +11,7 @@ constexpr float kLeanDegrees = -45.0f;
 
 template <class T, class... Args>
 T* createObstacle(T* obstacle, Args... args) {
-    if (obstacle && obstacle->init(args...)) {
-        obstacle->autorelease();
-        return obstacle;
-    }
-    delete obstacle;
-    return nullptr;
+    return engine::adoptCreated(obstacle, obstacle && obstacle->init(args...));
 }
 }  // namespace
 

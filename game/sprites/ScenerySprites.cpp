@@ -10,12 +10,7 @@
 
 CloudSprite* CloudSprite::create() {
     CloudSprite* cloud = new (std::nothrow) CloudSprite();
-    if (cloud && cloud->init()) {
-        cloud->autorelease();
-        return cloud;
-    }
-    delete cloud;
-    return nullptr;
+    return engine::adoptCreated(cloud, cloud && cloud->init());
 }
 
 bool CloudSprite::init() {
@@ -29,12 +24,7 @@ bool CloudSprite::init() {
 
 GroundSprite* GroundSprite::create(const std::string& frameName) {
     GroundSprite* ground = new (std::nothrow) GroundSprite();
-    if (ground && ground->init(frameName)) {
-        ground->autorelease();
-        return ground;
-    }
-    delete ground;
-    return nullptr;
+    return engine::adoptCreated(ground, ground && ground->init(frameName));
 }
 
 bool GroundSprite::init(const std::string& frameName) {
@@ -47,12 +37,7 @@ bool GroundSprite::init(const std::string& frameName) {
 
 FlagSprite* FlagSprite::create() {
     FlagSprite* flag = new (std::nothrow) FlagSprite();
-    if (flag && flag->init()) {
-        flag->autorelease();
-        return flag;
-    }
-    delete flag;
-    return nullptr;
+    return engine::adoptCreated(flag, flag && flag->init());
 }
 
 bool FlagSprite::init() {

@@ -9,12 +9,7 @@
 
 TomSprite* TomSprite::create(GameLevel level) {
     TomSprite* tom = new (std::nothrow) TomSprite();
-    if (tom && tom->init(level)) {
-        tom->autorelease();
-        return tom;
-    }
-    delete tom;
-    return nullptr;
+    return engine::adoptCreated(tom, tom && tom->init(level));
 }
 
 bool TomSprite::init(GameLevel level) {

@@ -52,6 +52,19 @@ private:
     std::vector<Ref*> _draining;
 };
 
+/// The end of every `create`: hands a successfully initialised object to the
+/// release pool, or frees it and returns null.
+template <class T>
+T* adoptCreated(T* object, bool initialised) {
+    if (object && initialised) {
+        object->autorelease();
+        return object;
+    }
+    // Dropping the first reference frees it (destructors may be protected).
+    if (object) object->release();
+    return nullptr;
+}
+
 /// Allocates with a non-throwing new, runs `init` with the arguments and
 /// autoreleases the object; frees it and returns null when init fails.
 template <class T, class... Args>

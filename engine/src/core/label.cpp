@@ -30,12 +30,7 @@ Label::Label() : _uniqueId(g_nextLabelId++) {}
 
 Label* Label::createWithSystemFont(const std::string& text, float fontSize, Size box) {
     Label* label = new (std::nothrow) Label();
-    if (label && label->initWithSystemFont(text, fontSize, box)) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return adoptCreated(label, label && label->initWithSystemFont(text, fontSize, box));
 }
 
 bool Label::initWithSystemFont(const std::string& text, float fontSize, Size box) {

@@ -7,12 +7,7 @@ namespace engine {
 
 Layer* Layer::create() {
     Layer* layer = new (std::nothrow) Layer();
-    if (layer && layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return adoptCreated(layer, layer && layer->init());
 }
 
 bool Layer::init() {
@@ -28,22 +23,12 @@ void Layer::onTouchCancelled(Touch*, Event*) {}
 
 ColorLayer* ColorLayer::create(Color4B color) {
     ColorLayer* layer = new (std::nothrow) ColorLayer();
-    if (layer && layer->initWithColor(color)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return adoptCreated(layer, layer && layer->initWithColor(color));
 }
 
 ColorLayer* ColorLayer::create(Color4B color, float width, float height) {
     ColorLayer* layer = new (std::nothrow) ColorLayer();
-    if (layer && layer->initWithColor(color, width, height)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return adoptCreated(layer, layer && layer->initWithColor(color, width, height));
 }
 
 bool ColorLayer::initWithColor(Color4B color) {

@@ -41,12 +41,7 @@ Node::~Node() {
 
 Node* Node::create() {
     Node* node = new (std::nothrow) Node();
-    if (node && node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return adoptCreated(node, node && node->init());
 }
 
 bool Node::init() { return true; }

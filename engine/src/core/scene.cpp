@@ -18,22 +18,12 @@ Scene::~Scene() {
 
 Scene* Scene::create() {
     Scene* scene = new (std::nothrow) Scene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return adoptCreated(scene, scene && scene->init());
 }
 
 Scene* Scene::createWithPhysics() {
     Scene* scene = new (std::nothrow) Scene();
-    if (scene && scene->initWithPhysics()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return adoptCreated(scene, scene && scene->initWithPhysics());
 }
 
 bool Scene::init() {
@@ -52,12 +42,7 @@ bool Scene::initWithPhysics() {
 
 TransitionFade* TransitionFade::create(float duration, Scene* incoming, Color3B color) {
     auto* t = new (std::nothrow) TransitionFade();
-    if (t && t->initTransition(duration, incoming, color)) {
-        t->autorelease();
-        return t;
-    }
-    delete t;
-    return nullptr;
+    return adoptCreated(t, t && t->initTransition(duration, incoming, color));
 }
 
 bool TransitionFade::initTransition(float duration, Scene* incoming, Color3B color) {

@@ -217,22 +217,12 @@ void reportMissingFrame(const std::string& name) {
 
 Sprite* Sprite::create() {
     Sprite* sprite = new (std::nothrow) Sprite();
-    if (sprite && sprite->init()) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return adoptCreated(sprite, sprite && sprite->init());
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
     Sprite* sprite = new (std::nothrow) Sprite();
-    if (sprite && sprite->initWithSpriteFrameName(frameName)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return adoptCreated(sprite, sprite && sprite->initWithSpriteFrameName(frameName));
 }
 
 bool Sprite::init() {

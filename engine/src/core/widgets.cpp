@@ -82,12 +82,7 @@ void Widget::notify(TouchEventType type) {
 
 Button* Button::create(const std::string& normalFrame, const std::string& pressedFrame) {
     Button* button = new (std::nothrow) Button();
-    if (button && button->init(normalFrame, pressedFrame)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return adoptCreated(button, button && button->init(normalFrame, pressedFrame));
 }
 
 bool Button::init(const std::string& normalFrame, const std::string& pressedFrame) {
@@ -154,12 +149,7 @@ void Button::draw(Renderer& renderer, const Affine& nodeToWorld, std::uint8_t di
 
 Slider* Slider::create() {
     Slider* slider = new (std::nothrow) Slider();
-    if (slider && slider->init()) {
-        slider->autorelease();
-        return slider;
-    }
-    delete slider;
-    return nullptr;
+    return adoptCreated(slider, slider && slider->init());
 }
 
 bool Slider::init() { return Widget::init(); }
@@ -238,12 +228,7 @@ void Slider::draw(Renderer& renderer, const Affine& nodeToWorld, std::uint8_t di
 
 LayoutContainer* LayoutContainer::create() {
     LayoutContainer* layout = new (std::nothrow) LayoutContainer();
-    if (layout && layout->init()) {
-        layout->autorelease();
-        return layout;
-    }
-    delete layout;
-    return nullptr;
+    return adoptCreated(layout, layout && layout->init());
 }
 
 bool LayoutContainer::init() { return Node::init(); }
