@@ -1,0 +1,104 @@
+#pragma once
+// The commands of pelmora-sim and what they share.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "session.h"
+
+namespace sim {
+
+struct PlayOptions {
+    int level = 1;
+    std::uint32_t seed = 1;
+    std::string language = "en";
+    std::string assets;
+    bool autopilot = false;
+    std::string tapsFile;
+    double randomTaps = -1;  ///< taps per second; negative: off
+    double maxSeconds = 300;
+    std::string framesOut;
+    int every = 1;
+    engine::Size size{384, 682};
+    std::string saveTaps;
+    bool verbose = false;
+};
+
+struct MapOptions {
+    int level = 1;
+    std::uint32_t seed = 1;
+    std::string out;
+    std::string assets;
+    std::string language = "en";
+    bool autopilot = false;
+    bool outlines = false;
+    bool verbose = false;
+};
+
+struct FlowOptions {
+    std::uint32_t seed = 1;
+    std::string assets;
+    std::string language = "en";
+    bool verbose = false;
+};
+
+/// Exit codes.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+int runPlay(const PlayOptions& options);
+int runMap(const MapOptions& options);
+int runFlow(const FlowOptions& options);
+
+/// The frame in which the start button is pressed after a launch.
+constexpr int kLaunchPressAge = 2;
+
+/// One level played to its end in a session that is already launched (or
+/// whose level has just come in): presses the start button in the frame of
+/// level age `pressAge`, taps as `tapAt` says (or as the autopilot plans,
+/// given its course record), and steps until the message dialog is fully
+/// shown or `maxFrames` frames have gone by.
+struct LevelRun {
+    bool finished = false;  ///< the message dialog came up
+    int state = 0;
+    int score = 0;
+    int expectedCandy = 0;
+    int progress = 0;
+    int frames = 0;         ///< frames of this level
+    int taps = 0;
+    std::vector<std::string> eaten;
+    std::vector<int> tapAges;
+    bool measuredClearance = false;
+    float clearance = 0;
+    int replans = 0;
+    double planSeconds = 0;
+    std::string diagnosis;
+    /// The hero's path: course x, y and radius, one entry per frame of the run.
+    std::vector<float> pathX, pathY, pathR;
+};
+
+struct CourseRecord;
+
+struct LevelDriver {
+    int pressAge = kLaunchPressAge;
+    int maxFrames = 300 * 60;
+    const CourseRecord* record = nullptr;  ///< autopilot when set
+    const std::vector<int>* tapAges = nullptr;
+    double randomTaps = -1;
+    std::uint32_t randomSeed = 1;
+    bool keepPath = false;
+    bool verbose = false;
+    /// Pictures: every `every` frames into `framesOut` (offscreen sessions only).
+    std::string framesOut;
+    int every = 1;
+};
+
+bool playLevel(Session& session, const LevelDriver& driver, LevelRun& run, std::string& error);
+
+/// {"level": ..., "state": ..., ...} for a run.
+std::string runJson(int level, std::uint32_t seed, const LevelRun& run);
+
+}  // namespace sim

@@ -1,0 +1,4 @@
+#include "commands.h"
+namespace sim {
+int runFlow(const FlowOptions&) { return kExitFailure; }
+}

@@ -1,0 +1,160 @@
+// pelmora-sim: the real game headless, an autopilot, course maps and the
+// level-to-level flow check.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage:\n"
+    "  pelmora-sim play --level 1|2 [--seed N] [--lang en|zh]\n"
+    "                   [--autopilot | --taps FILE | --random-taps PER_SECOND]\n"
+    "                   [--max-seconds S] [--frames-out DIR [--every K] [--size WxH]]\n"
+    "                   [--save-taps FILE] [--verbose]\n"
+    "  pelmora-sim map --level 1|2 --out FILE.png [--autopilot] [--seed N] [--outlines]\n"
+    "  pelmora-sim flow [--seed N]\n"
+    "common options: --assets DIR (the built game assets), --verbose\n";
+
+struct Usage {
+    std::string message;
+};
+
+class Args {
+public:
+    Args(int argc, char** argv, int first) : _argc(argc), _argv(argv), _i(first) {}
+    bool more() const { return _i < _argc; }
+    std::string next() { return _argv[_i++]; }
+    std::string value(const std::string& flag) {
+        if (_i >= _argc) throw Usage{flag + " needs a value"};
+        return _argv[_i++];
+    }
+
+private:
+    int _argc;
+    char** _argv;
+    int _i;
+};
+
+long integer(const std::string& flag, const std::string& text, long lo, long hi) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < lo || v > hi)
+        throw Usage{flag + " wants a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                    ", not '" + text + "'"};
+    return v;
+}
+
+double number(const std::string& flag, const std::string& text, double lo, double hi) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(v >= lo && v <= hi))
+        throw Usage{flag + " wants a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not '" +
+                    text + "'"};
+    return v;
+}
+
+int level(const std::string& text) { return static_cast<int>(integer("--level", text, 1, 2)); }
+
+std::uint32_t seed(const std::string& text) {
+    return static_cast<std::uint32_t>(integer("--seed", text, 0, 4294967295L));
+}
+
+std::string language(const std::string& text) {
+    if (text != "en" && text != "zh") throw Usage{"--lang is en or zh, not '" + text + "'"};
+    return text;
+}
+
+engine::Size frameSize(const std::string& text) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) throw Usage{"--size is WxH, such as 720x1280, not '" + text + "'"};
+    const long w = integer("--size", text.substr(0, x), 16, 8192);
+    const long h = integer("--size", text.substr(x + 1), 16, 8192);
+    return engine::Size(static_cast<float>(w), static_cast<float>(h));
+}
+
+int play(Args& args) {
+    sim::PlayOptions o;
+    bool haveLevel = false;
+    int modes = 0;
+    bool sawEvery = false, sawSize = false;
+    while (args.more()) {
+        const std::string a = args.next();
+        if (a == "--level") o.level = level(args.value(a)), haveLevel = true;
+        else if (a == "--seed") o.seed = seed(args.value(a));
+        else if (a == "--lang") o.language = language(args.value(a));
+        else if (a == "--assets") o.assets = args.value(a);
+        else if (a == "--autopilot") o.autopilot = true, ++modes;
+        else if (a == "--taps") o.tapsFile = args.value(a), ++modes;
+        else if (a == "--random-taps") o.randomTaps = number(a, args.value(a), 0.0, 60.0), ++modes;
+        else if (a == "--max-seconds") o.maxSeconds = number(a, args.value(a), 0.0, 3600.0);
+        else if (a == "--frames-out") o.framesOut = args.value(a);
+        else if (a == "--every") o.every = static_cast<int>(integer(a, args.value(a), 1, 100000)), sawEvery = true;
+        else if (a == "--size") o.size = frameSize(args.value(a)), sawSize = true;
+        else if (a == "--save-taps") o.saveTaps = args.value(a);
+        else if (a == "--verbose") o.verbose = true;
+        else throw Usage{"play: unknown option '" + a + "'"};
+    }
+    if (!haveLevel) throw Usage{"play needs --level 1 or --level 2"};
+    if (modes > 1) throw Usage{"play takes one of --autopilot, --taps and --random-taps"};
+    if (sawEvery && o.framesOut.empty()) throw Usage{"--every goes with --frames-out"};
+    (void)sawSize;
+    return sim::runPlay(o);
+}
+
+int map(Args& args) {
+    sim::MapOptions o;
+    bool haveLevel = false;
+    while (args.more()) {
+        const std::string a = args.next();
+        if (a == "--level") o.level = level(args.value(a)), haveLevel = true;
+        else if (a == "--seed") o.seed = seed(args.value(a));
+        else if (a == "--out") o.out = args.value(a);
+        else if (a == "--autopilot") o.autopilot = true;
+        else if (a == "--outlines") o.outlines = true;
+        else if (a == "--lang") o.language = language(args.value(a));
+        else if (a == "--assets") o.assets = args.value(a);
+        else if (a == "--verbose") o.verbose = true;
+        else throw Usage{"map: unknown option '" + a + "'"};
+    }
+    if (!haveLevel) throw Usage{"map needs --level 1 or --level 2"};
+    if (o.out.empty()) throw Usage{"map needs --out FILE.png"};
+    return sim::runMap(o);
+}
+
+int flow(Args& args) {
+    sim::FlowOptions o;
+    while (args.more()) {
+        const std::string a = args.next();
+        if (a == "--seed") o.seed = seed(args.value(a));
+        else if (a == "--assets") o.assets = args.value(a);
+        else if (a == "--lang") o.language = language(args.value(a));
+        else if (a == "--verbose") o.verbose = true;
+        else throw Usage{"flow: unknown option '" + a + "'"};
+    }
+    return sim::runFlow(o);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        if (argc < 2) throw Usage{"a command is needed"};
+        const std::string command = argv[1];
+        Args args(argc, argv, 2);
+        if (command == "play") return play(args);
+        if (command == "map") return map(args);
+        if (command == "flow") return flow(args);
+        if (command == "--help" || command == "-h" || command == "help") {
+            std::fputs(kUsage, stdout);
+            return sim::kExitOk;
+        }
+        throw Usage{"unknown command '" + command + "'"};
+    } catch (const Usage& u) {
+        std::fprintf(stderr, "pelmora-sim: %s\n%s", u.message.c_str(), kUsage);
+        return sim::kExitUsage;
+    }
+}

@@ -1,0 +1,4 @@
+#include "commands.h"
+namespace sim {
+int runMap(const MapOptions&) { return kExitFailure; }
+}

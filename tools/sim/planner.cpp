@@ -1,0 +1,359 @@
+#include "planner.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <unordered_map>
+
+#include "app/GameConstants.h"
+#include "scenes/BaseLevelScene.h"
+
+namespace sim {
+
+namespace {
+
+constexpr float kHeroX = BaseLevelScene::TOM_X;
+/// A candy is taken during the step once the circles come this close
+/// (the solver's time of impact stops 3 slops short of touching).
+constexpr float kSweptTouch = 0.48f;
+/// The flag counts as reached only when he overlaps it by this much.
+constexpr float kGoalOverlap = 1.0f;
+/// Merging buckets: position (points) and speed (points per second).
+constexpr float kYBucket = 1.0f;
+constexpr float kVBucket = 6.5f;
+constexpr float kClearCap = 8.0f;
+constexpr float kCentreCap = 60.0f;
+
+struct Interval {
+    float lo, hi;
+};
+
+struct Node {
+    HeroState hero;
+    std::uint64_t mask = 0;
+    float minClear = 0;  // smallest clearance so far (vertical estimate)
+    float clearNow = 0;
+    float safeScore = 0;
+    float candyScore = 0;
+    std::uint32_t link = 0;  // parent index << 1 | tap
+    std::uint64_t key = 0;
+};
+
+/// Free and blocked ranges of the hero's centre in one frame, per radius.
+class FrameBlocks {
+public:
+    void reset(const FrameGeometry* g) {
+        _g = g;
+        _cache.clear();
+    }
+    const std::vector<Interval>& at(float radius) {
+        for (auto& entry : _cache)
+            if (entry.first == radius) return entry.second;
+        _cache.emplace_back(radius, std::vector<Interval>());
+        std::vector<Interval>& out = _cache.back().second;
+        if (_g) {
+            for (const Outline& o : _g->solids) {
+                float lo, hi;
+                if (touchingRange(o, kHeroX, radius, lo, hi)) out.push_back({lo, hi});
+            }
+        }
+        return out;
+    }
+
+private:
+    const FrameGeometry* _g = nullptr;
+    std::vector<std::pair<float, std::vector<Interval>>> _cache;
+};
+
+float quantised(float r) { return std::ceil(r * 4.0f) / 4.0f; }
+
+std::uint64_t bucketKey(const HeroState& s) {
+    const auto yb = static_cast<std::int64_t>(std::floor(s.yPoints() / kYBucket));
+    const auto vb = static_cast<std::int64_t>(std::floor(s.vPoints() / kVBucket));
+    const std::int64_t g = s.growing ? 1 + static_cast<std::int64_t>(s.growElapsed * 60.0 / 6.0) : 0;
+    return (static_cast<std::uint64_t>(yb + 32768) << 40) ^ (static_cast<std::uint64_t>(vb + 32768) << 20) ^
+           (static_cast<std::uint64_t>(s.score) << 4) ^ static_cast<std::uint64_t>(g);
+}
+
+struct CandyWindow {
+    int index = 0;
+    int first = 0, last = -1;  // ages when it is within reach of the column
+    float y = 0;
+};
+
+std::vector<CandyWindow> candyWindows(const CourseRecord& record) {
+    std::vector<CandyWindow> w(record.candies.size());
+    for (std::size_t i = 0; i < w.size(); ++i) w[i].index = static_cast<int>(i);
+    for (int age = 0; age <= record.lastAge; ++age) {
+        const FrameGeometry* g = record.at(age);
+        if (!g) continue;
+        for (const CandyCircle& c : g->candies) {
+            if (c.index < 0 || std::fabs(c.centre.x - kHeroX) > 60.0f) continue;
+            CandyWindow& cw = w[static_cast<std::size_t>(c.index)];
+            if (cw.last < 0) cw.first = age;
+            cw.last = age;
+            cw.y = c.centre.y;
+        }
+    }
+    std::sort(w.begin(), w.end(), [](const CandyWindow& a, const CandyWindow& b) { return a.first < b.first; });
+    return w;
+}
+
+const CandyCircle* findCandy(const FrameGeometry* g, int index) {
+    if (!g) return nullptr;
+    for (const CandyCircle& c : g->candies)
+        if (c.index == index) return &c;
+    return nullptr;
+}
+
+}  // namespace
+
+int slideAtHero(const CourseRecord& record, int age) {
+    const FrameGeometry* g = record.at(std::min(age, record.lastAge));
+    if (!g) return 0;
+    return static_cast<int>(std::floor((kHeroX + g->scroll) / DESIGN_SIZE.width)) + 1;
+}
+
+std::uint64_t candiesTouched(const CourseRecord& record, int age, const HeroState& before, const HeroState& after,
+                             std::uint64_t eatenMask) {
+    const FrameGeometry* g = record.at(age);
+    const FrameGeometry* gp = record.at(age - 1);
+    if (!g) return 0;
+    std::uint64_t touched = 0;
+    const float r = after.radiusPoints();  // the body has taken this frame's scale before the step
+    for (const CandyCircle& c : g->candies) {
+        if (c.index < 0 || (eatenMask >> c.index) & 1u) continue;
+        const float reach = r + c.radius;
+        const float dx = c.centre.x - kHeroX;
+        const float dy = c.centre.y - after.yPoints();
+        bool hit = dx * dx + dy * dy <= (reach - kSweptTouch) * (reach - kSweptTouch);
+        if (!hit) {
+            if (const CandyCircle* p = findCandy(gp, c.index)) {
+                const float px = p->centre.x - kHeroX;
+                const float py = p->centre.y - before.yPoints();
+                hit = px * px + py * py <= reach * reach;
+            }
+        }
+        if (hit) touched |= std::uint64_t(1) << c.index;
+    }
+    return touched;
+}
+
+Plan makePlan(const PlanRequest& req) {
+    Plan plan;
+    plan.startAge = req.startAge;
+    const CourseRecord& record = *req.record;
+    const HeroModel model(record.level, record.heroFrame);
+    const int expected = record.expectedCandy;
+    const std::vector<CandyWindow> windows = candyWindows(record);
+
+    std::vector<Node> current(1);
+    current[0].hero = req.start;
+    current[0].mask = req.eatenMask;
+    current[0].minClear = kClearCap;
+    std::vector<std::vector<std::uint32_t>> links;  // per frame, the kept states' links
+    links.reserve(static_cast<std::size_t>(std::max(0, record.lastAge - req.startAge)));
+
+    std::vector<Node> candidates;
+    std::unordered_map<std::uint64_t, std::uint32_t> buckets;
+    FrameBlocks blocks;
+    int bestCandies = -1;
+    int bestWinnerCandies = -1;
+    int winnerAge = 0;
+    std::uint32_t winnerIndex = 0;
+    bool haveWinner = false;
+    int deathAge = 0;
+    int maxCandiesSeen = std::popcount(req.eatenMask);
+
+    for (int age = req.startAge + 1; age <= record.lastAge; ++age) {
+        const FrameGeometry* g = record.at(age);
+        blocks.reset(g);
+        candidates.clear();
+        buckets.clear();
+        // The best state of this frame that touches the flag (its run ends there).
+        bool frameWon = false;
+        Node winner;
+
+        for (std::uint32_t i = 0; i < current.size(); ++i) {
+            const Node& parent = current[i];
+            for (int tap = 0; tap < 2; ++tap) {
+                ++plan.expanded;
+                Node n;
+                n.hero = parent.hero;
+                n.mask = parent.mask;
+                model.frame(n.hero, tap != 0);
+                const float y = n.hero.yPoints();
+                const float r = n.hero.radiusPoints();
+                // Solids, with the margin.
+                const float rq = quantised(r + req.margin);
+                const std::vector<Interval>& blocked = blocks.at(rq);
+                bool hit = false;
+                float clear = kCentreCap;
+                for (const Interval& b : blocked) {
+                    if (y >= b.lo && y <= b.hi) {
+                        hit = true;
+                        break;
+                    }
+                    clear = std::min(clear, y < b.lo ? b.lo - y : y - b.hi);
+                }
+                if (hit) continue;
+                // Candies: eaten in this frame's physics step.
+                std::uint64_t touched = candiesTouched(record, age, parent.hero, n.hero, n.mask);
+                while (touched) {
+                    const int bit = std::countr_zero(touched);
+                    touched &= touched - 1;
+                    n.mask |= std::uint64_t(1) << bit;
+                    model.eat(n.hero);
+                }
+                n.clearNow = clear + (rq - r);
+                n.minClear = std::min(parent.minClear, std::min(kClearCap, n.clearNow));
+                n.link = (i << 1) | static_cast<std::uint32_t>(tap);
+                n.key = bucketKey(n.hero);
+                // The flag.
+                bool atFlag = false;
+                if (g) {
+                    for (const Outline& goal : g->goals) {
+                        float lo, hi;
+                        if (touchingRange(goal, kHeroX, r - kGoalOverlap, lo, hi) && y >= lo && y <= hi) atFlag = true;
+                    }
+                }
+                n.safeScore = n.minClear * 100.0f + n.clearNow;
+                if (atFlag) {
+                    if (!frameWon || n.hero.score > winner.hero.score ||
+                        (n.hero.score == winner.hero.score && n.safeScore > winner.safeScore)) {
+                        winner = n;
+                        frameWon = true;
+                    }
+                    continue;  // the run ends at the flag
+                }
+                auto [it, inserted] = buckets.try_emplace(n.key, static_cast<std::uint32_t>(candidates.size()));
+                if (inserted) {
+                    candidates.push_back(n);
+                } else {
+                    Node& old = candidates[it->second];
+                    if (n.safeScore > old.safeScore) old = n;
+                }
+            }
+        }
+
+        if (frameWon && winner.hero.score > bestWinnerCandies) {
+            bestWinnerCandies = winner.hero.score;
+            if (winner.hero.score >= expected) {
+                // The winner is the only state of this frame, for the way back.
+                links.push_back({winner.link});
+                winnerAge = age;
+                winnerIndex = 0;
+                haveWinner = true;
+                break;
+            }
+        }
+
+        // Group by candy count; keep the highest counts.
+        std::vector<int> counts;
+        for (const Node& n : candidates) counts.push_back(n.hero.score);
+        if (counts.empty()) {
+            deathAge = age;
+            break;
+        }
+        std::sort(counts.begin(), counts.end(), std::greater<int>());
+        counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+        if (static_cast<int>(counts.size()) > req.levels) counts.resize(static_cast<std::size_t>(req.levels));
+        maxCandiesSeen = std::max(maxCandiesSeen, counts.front());
+        bestCandies = std::max(bestCandies, counts.front());
+
+        // The next candy each state could go for.
+        std::vector<Node> next;
+        next.reserve(static_cast<std::size_t>(req.width) * counts.size());
+        for (int count : counts) {
+            std::vector<std::uint32_t> pool;
+            for (std::uint32_t k = 0; k < candidates.size(); ++k)
+                if (candidates[k].hero.score == count) pool.push_back(k);
+            if (static_cast<int>(pool.size()) > req.width) {
+                for (std::uint32_t k : pool) {
+                    Node& n = candidates[k];
+                    n.candyScore = -1e9f;
+                    for (const CandyWindow& w : windows) {
+                        if (w.last < age || (n.mask >> w.index) & 1u) continue;
+                        const float frames = static_cast<float>(std::max(0, w.first - age));
+                        const float dy = std::fabs(w.y - n.hero.yPoints());
+                        n.candyScore = -dy / (1.0f + frames / 30.0f) + n.minClear * 10.0f;
+                        break;
+                    }
+                }
+                const std::size_t half = static_cast<std::size_t>(req.width) / 2;
+                std::nth_element(pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(half), pool.end(),
+                                 [&](std::uint32_t a, std::uint32_t b) {
+                                     return candidates[a].safeScore > candidates[b].safeScore;
+                                 });
+                std::nth_element(pool.begin() + static_cast<std::ptrdiff_t>(half),
+                                 pool.begin() + static_cast<std::ptrdiff_t>(req.width), pool.end(),
+                                 [&](std::uint32_t a, std::uint32_t b) {
+                                     return candidates[a].candyScore > candidates[b].candyScore;
+                                 });
+                pool.resize(static_cast<std::size_t>(req.width));
+            }
+            for (std::uint32_t k : pool) next.push_back(candidates[k]);
+        }
+        std::vector<std::uint32_t> frameLinks(next.size());
+        for (std::size_t k = 0; k < next.size(); ++k) frameLinks[k] = next[k].link;
+        links.push_back(std::move(frameLinks));
+        current.swap(next);
+    }
+
+    if (!haveWinner) {
+        char text[256];
+        if (deathAge > 0) {
+            std::snprintf(text, sizeof text,
+                          "no way on: every line runs into something in frame %d (slide %d), with %d candies at best",
+                          deathAge, slideAtHero(record, deathAge), maxCandiesSeen);
+        } else if (bestWinnerCandies >= 0) {
+            std::snprintf(text, sizeof text, "the flag is reached with %d candies at most; the level asks for %d",
+                          bestWinnerCandies, expected);
+        } else {
+            std::snprintf(text, sizeof text, "the flag is never reached (%d candies at best)", maxCandiesSeen);
+        }
+        plan.diagnosis = text;
+        return plan;
+    }
+
+    // The way back from the winner, then forward again with the model.
+    const std::size_t frames = links.size();
+    plan.taps.assign(frames, 0);
+    std::uint32_t index = winnerIndex;
+    for (std::size_t f = frames; f-- > 0;) {
+        const std::uint32_t link = links[f][index];
+        plan.taps[f] = static_cast<std::uint8_t>(link & 1u);
+        index = link >> 1;
+    }
+    HeroState s = req.start;
+    std::uint64_t mask = req.eatenMask;
+    float clearance = std::numeric_limits<float>::max();
+    for (std::size_t f = 0; f < frames; ++f) {
+        const int age = req.startAge + 1 + static_cast<int>(f);
+        const HeroState before = s;
+        model.frame(s, plan.taps[f] != 0);
+        std::uint64_t touched = candiesTouched(record, age, before, s, mask);
+        while (touched) {
+            const int bit = std::countr_zero(touched);
+            touched &= touched - 1;
+            mask |= std::uint64_t(1) << bit;
+            model.eat(s);
+        }
+        plan.states.push_back(s);
+        plan.masks.push_back(mask);
+        if (const FrameGeometry* g = record.at(age)) {
+            for (const Outline& o : g->solids)
+                clearance = std::min(clearance, distanceToOutline(o, engine::Vec2(kHeroX, s.yPoints())) - s.radiusPoints());
+        }
+    }
+    plan.flagAge = winnerAge;
+    plan.reachedFlag = true;
+    plan.candies = s.score;
+    plan.clearance = clearance;
+    plan.found = s.score >= expected;
+    return plan;
+}
+
+}  // namespace sim

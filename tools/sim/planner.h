@@ -1,0 +1,58 @@
+#pragma once
+// The autopilot's search: from a state of the hero at some frame, the taps
+// that bring him to the flag with at least the level's candies and as much
+// room around him as can be had.
+//
+// A beam search over frames. Every state branches on "tap" and "no tap" and
+// moves with the exact hero model; states that come within the safety margin
+// of a solid outline are dropped; candies are eaten by the game's own rule
+// (touching at the start of the physics step, or during it). Near-equal
+// states are merged (position and speed buckets, per candy count), and each
+// candy count keeps a bounded number of states: half of them chosen for
+// room, half for being on course for the next candy, so that neither a safe
+// but hungry nor a greedy but cornered line crowds the other out.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "course.h"
+#include "hero.h"
+
+namespace sim {
+
+struct PlanRequest {
+    const CourseRecord* record = nullptr;
+    int startAge = 0;      ///< the state below is the one after this frame
+    HeroState start;
+    std::uint64_t eatenMask = 0;  ///< candies (by record index) already eaten
+    float margin = 3.0f;   ///< points kept between the hero and anything solid
+    int width = 600;       ///< states kept per candy count
+    int levels = 3;        ///< candy counts kept (the highest ones)
+};
+
+struct Plan {
+    bool found = false;    ///< a way to the flag with the candies the level asks for
+    bool reachedFlag = false;
+    int startAge = 0;
+    int flagAge = 0;       ///< the frame in which he touches the flag
+    std::vector<std::uint8_t> taps;    ///< taps[i]: tap in frame startAge + 1 + i
+    std::vector<HeroState> states;     ///< states[i]: after frame startAge + 1 + i
+    std::vector<std::uint64_t> masks;  ///< candies eaten after each frame
+    int candies = 0;
+    float clearance = 0;   ///< smallest distance to anything solid along the plan
+    std::string diagnosis; ///< why no plan was found, when none was
+    long long expanded = 0;
+};
+
+Plan makePlan(const PlanRequest& request);
+
+/// The candies a state touches in frame `age` (the game's rule), given the
+/// state before the frame (`before`) and after it (`after`).
+std::uint64_t candiesTouched(const CourseRecord& record, int age, const HeroState& before, const HeroState& after,
+                             std::uint64_t eatenMask);
+
+/// The slide (1-based) at the hero's column in frame `age`.
+int slideAtHero(const CourseRecord& record, int age);
+
+}  // namespace sim

@@ -1,0 +1,278 @@
+// `pelmora-sim play`: one level, tapped by a file, at random or by the autopilot.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+
+#include "autopilot.h"
+#include "commands.h"
+#include "course.h"
+#include "engine/desktop.h"
+#include "scenes/BaseLevelScene.h"
+#include "sprites/TomSprite.h"
+
+namespace sim {
+
+namespace {
+
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+/// The smallest distance between the hero and anything solid now.
+float clearanceNow(Session& session) {
+    TomSprite* tom = session.tom();
+    if (!tom || !tom->getPhysicsBody()) return std::numeric_limits<float>::max();
+    const engine::Vec2 centre = tom->getPhysicsBody()->getPosition();
+    const float r = 40.0f * tom->getScale();
+    float best = std::numeric_limits<float>::max();
+    const FrameGeometry g = captureGeometry(session, nullptr);
+    for (const Outline& o : g.solids) best = std::min(best, distanceToOutline(o, centre) - r);
+    return best;
+}
+
+}  // namespace
+
+std::string runJson(int level, std::uint32_t seed, const LevelRun& run) {
+    std::ostringstream out;
+    out << "{\"level\": " << level << ", \"state\": " << jsonString(gameStateName(run.state))
+        << ", \"score\": " << run.score << ", \"expected_candy\": " << run.expectedCandy
+        << ", \"progress\": " << run.progress;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(run.frames) / 60.0);
+    out << ", \"seconds\": " << seconds << ", \"taps\": " << run.taps << ", \"eaten\": [";
+    for (std::size_t i = 0; i < run.eaten.size(); ++i) out << (i ? ", " : "") << jsonString(run.eaten[i]);
+    out << "], \"clearance\": ";
+    if (run.measuredClearance && std::isfinite(run.clearance)) {
+        char c[32];
+        std::snprintf(c, sizeof c, "%.2f", static_cast<double>(run.clearance));
+        out << c;
+    } else {
+        out << "null";
+    }
+    out << ", \"seed\": " << seed << ", \"finished\": " << (run.finished ? "true" : "false")
+        << ", \"frames\": " << run.frames << "}";
+    return out.str();
+}
+
+bool playLevel(Session& session, const LevelDriver& driver, LevelRun& run, std::string& error) {
+    run = LevelRun();
+    BaseLevelScene* level = session.level();
+    if (!level) {
+        error = "no level is showing";
+        return false;
+    }
+    const BaseLevelScene* const mine = level;
+    run.expectedCandy = level->getExpectedCandy();
+
+    std::unique_ptr<Autopilot> pilot;
+    if (driver.record) {
+        AutopilotOptions options;
+        options.verbose = driver.verbose;
+        pilot = std::make_unique<Autopilot>(*driver.record, options);
+        run.measuredClearance = true;
+        run.clearance = std::numeric_limits<float>::max();
+    }
+    std::mt19937 random(driver.randomSeed * 2654435761u + 97u);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    const double tapChance = driver.randomTaps > 0 ? driver.randomTaps / 60.0 : 0.0;
+    std::size_t nextTap = 0;
+    std::vector<int> fileTaps;
+    if (driver.tapAges) {
+        fileTaps = *driver.tapAges;
+        std::sort(fileTaps.begin(), fileTaps.end());
+    }
+    if (!driver.framesOut.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(driver.framesOut, ec);
+        if (ec) {
+            error = "cannot make the folder " + driver.framesOut + ": " + ec.message();
+            return false;
+        }
+    }
+
+    for (int n = 0; n < driver.maxFrames; ++n) {
+        const int age = session.levelAge() + 1;  // the frame about to run
+        if (age == driver.pressAge) {
+            engine::Node* start = session.tipStartButton();
+            if (!start) {
+                error = "the tip dialog has no start button";
+                return false;
+            }
+            session.pressNext(start);
+        }
+        bool tap = false;
+        if (pilot) {
+            tap = pilot->wantTap(session);
+        } else if (driver.tapAges) {
+            while (nextTap < fileTaps.size() && fileTaps[nextTap] < age) ++nextTap;
+            while (nextTap < fileTaps.size() && fileTaps[nextTap] == age) {
+                tap = true;
+                ++nextTap;
+            }
+        } else if (tapChance > 0) {
+            tap = uniform(random) < tapChance;
+        }
+        if (tap && session.tapNext()) run.tapAges.push_back(age);
+
+        session.step();
+        if (session.level() != mine) {
+            error = "the level was replaced while it was being played";
+            return false;
+        }
+        if (pilot) {
+            pilot->observe(session);
+            if (session.state() == GAME_STATE_RUNNING)
+                run.clearance = std::min(run.clearance, clearanceNow(session));
+        }
+        if (driver.keepPath && session.state() == GAME_STATE_RUNNING) {
+            const FrameGeometry g = captureGeometry(session, nullptr);
+            if (TomSprite* tom = session.tom()) {
+                run.pathX.push_back(BaseLevelScene::TOM_X + g.scroll);
+                run.pathY.push_back(tom->getPositionY());
+                run.pathR.push_back(40.0f * tom->getScale());
+            }
+        }
+        if (!driver.framesOut.empty() && session.offscreen() && driver.every > 0 &&
+            session.levelAge() % driver.every == 0) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/frame_%06d.png", session.levelAge());
+            if (!session.offscreen()->savePng(driver.framesOut + name)) {
+                error = "cannot write " + driver.framesOut + name;
+                return false;
+            }
+        }
+        if (session.messageDialogShown()) {
+            run.finished = true;
+            break;
+        }
+    }
+    level = session.level();
+    run.state = level->getGameState();
+    run.score = level->getScore();
+    run.progress = level->getProgressSlider() ? level->getProgressSlider()->getValue() : 0;
+    run.frames = session.levelAge();  // frames since the level came in
+    run.taps = static_cast<int>(run.tapAges.size());
+    for (const CandyId& c : session.eaten()) run.eaten.push_back(c.name());
+    if (pilot) {
+        run.replans = pilot->replans();
+        run.planSeconds = pilot->planSeconds();
+        run.diagnosis = pilot->diagnosis();
+    }
+    return true;
+}
+
+namespace {
+
+bool readTaps(const std::string& path, std::vector<int>& taps, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read the taps file " + path;
+        return false;
+    }
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        const auto hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word)) continue;
+        char* end = nullptr;
+        const long value = std::strtol(word.c_str(), &end, 10);
+        std::string rest;
+        if (*end != '\0' || value < 1 || value > 100000000 || (words >> rest)) {
+            error = path + ":" + std::to_string(lineNumber) + ": expected one frame number (1 or more), found '" +
+                    line + "'";
+            return false;
+        }
+        taps.push_back(static_cast<int>(value));
+    }
+    return true;
+}
+
+bool writeTaps(const std::string& path, const std::vector<int>& taps, std::string& error) {
+    std::ofstream out(path);
+    if (!out) {
+        error = "cannot write the taps file " + path;
+        return false;
+    }
+    for (int t : taps) out << t << '\n';
+    out.close();
+    if (!out) {
+        error = "cannot write the taps file " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int runPlay(const PlayOptions& o) {
+    Environment env;
+    env.assetRoot = o.assets;
+    env.language = o.language;
+    std::string error;
+    if (!initEnvironment(env, error)) {
+        std::fprintf(stderr, "pelmora-sim: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    int code = kExitOk;
+    {
+        LevelDriver driver;
+        driver.maxFrames = static_cast<int>(std::lround(o.maxSeconds * 60.0));
+        driver.randomTaps = o.randomTaps;
+        driver.randomSeed = o.seed;
+        driver.verbose = o.verbose;
+        driver.framesOut = o.framesOut;
+        driver.every = o.every;
+        std::vector<int> taps;
+        CourseRecord record;
+        const auto t0 = std::chrono::steady_clock::now();
+        bool ok = true;
+        if (!o.tapsFile.empty()) {
+            ok = readTaps(o.tapsFile, taps, error);
+            driver.tapAges = &taps;
+        }
+        if (ok && o.autopilot) {
+            ok = recordCourse(o.level, o.seed, o.size, driver.pressAge, record, error);
+            driver.record = &record;
+            if (ok && o.verbose)
+                std::fprintf(stderr, "pelmora-sim: course recorded (%d frames) in %.2f s\n", record.lastAge,
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+        Session session;
+        LevelRun run;
+        if (ok) ok = session.launch(o.level, o.seed, o.size, !o.framesOut.empty(), error);
+        if (ok) ok = playLevel(session, driver, run, error);
+        if (ok && !o.saveTaps.empty()) ok = writeTaps(o.saveTaps, run.tapAges, error);
+        if (!ok) {
+            std::fprintf(stderr, "pelmora-sim: %s\n", error.c_str());
+            code = kExitFailure;
+        } else {
+            if (o.autopilot && !run.diagnosis.empty())
+                std::fprintf(stderr, "pelmora-sim: autopilot: %s\n", run.diagnosis.c_str());
+            if (o.verbose)
+                std::fprintf(stderr, "pelmora-sim: %d frames in %.2f s of wall time (planning %.2f s, %d replans)\n",
+                             run.frames,
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+                             run.planSeconds, run.replans);
+            std::printf("%s\n", runJson(o.level, o.seed, run).c_str());
+        }
+    }
+    shutdownEnvironment(env);
+    return code;
+}
+
+}  // namespace sim

@@ -1,0 +1,235 @@
+#include "session.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "app/DataHelper.h"
+#include "app/GameApplication.h"
+#include "engine/desktop.h"
+#include "scenes/BaseLevelScene.h"
+#include "scenes/LevelScene.h"
+#include "slides/CourseSlide.h"
+#include "sprites/TomSprite.h"
+
+#ifndef PELMORA_SIM_ASSET_DIR
+#define PELMORA_SIM_ASSET_DIR ""
+#endif
+
+namespace sim {
+
+namespace fs = std::filesystem;
+
+bool initEnvironment(Environment& env, std::string& error) {
+    if (env.assetRoot.empty()) {
+        if (const char* fromEnv = std::getenv("PELMORA_ASSETS")) env.assetRoot = fromEnv;
+    }
+    if (env.assetRoot.empty()) {
+        // Next to the binary when installed, else the build's own asset folder.
+        const std::string beside = engine::FileUtils::executableDirectory() + "/assets";
+        env.assetRoot = fs::is_directory(beside + "/res_small") ? beside : std::string(PELMORA_SIM_ASSET_DIR);
+    }
+    std::error_code ec;
+    if (env.assetRoot.empty() || !fs::is_regular_file(fs::path(env.assetRoot) / "res_small" / "common.plist", ec)) {
+        error = "no game assets at '" + env.assetRoot +
+                "' (res_small/common.plist is missing); build the 'assets' target or pass --assets DIR";
+        return false;
+    }
+    engine::FileUtils::instance().setAssetRoot(env.assetRoot);
+
+    // A settings folder of our own: the saved level is ours to set, and no
+    // player's settings are touched.
+    std::string pattern = (fs::temp_directory_path(ec) / "pelmora-sim-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) {
+        error = "cannot make a temporary settings folder under " + fs::temp_directory_path(ec).string();
+        return false;
+    }
+    env.settingsFolder = pattern;
+    engine::SettingsStore::instance().setFolder(env.settingsFolder);
+    engine::Device::setLanguageOverride(env.language);
+    return true;
+}
+
+void shutdownEnvironment(Environment& env) {
+    engine::SceneController::instance().reset();
+    engine::ReleasePool::instance().drain();
+    if (!env.settingsFolder.empty()) {
+        std::error_code ec;
+        fs::remove_all(env.settingsFolder, ec);
+        env.settingsFolder.clear();
+    }
+}
+
+std::string CandyId::name() const {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d_%02d/%d", level, slide, piece);
+    return text;
+}
+
+std::vector<engine::Node*> findButtons(engine::Node* root) {
+    std::vector<engine::Node*> found;
+    if (!root) return found;
+    std::vector<engine::Node*> stack{root};
+    while (!stack.empty()) {
+        engine::Node* node = stack.back();
+        stack.pop_back();
+        if (dynamic_cast<engine::Button*>(node)) found.push_back(node);
+        const auto& children = node->getChildren();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+    return found;
+}
+
+// --- Session --------------------------------------------------------------------------
+
+Session::Session() = default;
+
+Session::~Session() {
+    auto& controller = engine::SceneController::instance();
+    controller.reset();
+    engine::ReleasePool::instance().drain();
+}
+
+bool Session::launch(int levelNumber, std::uint32_t seed, engine::Size frameSize, bool offscreen, std::string& error) {
+    auto& controller = engine::SceneController::instance();
+    controller.reset();
+    engine::ReleasePool::instance().drain();
+    engine::SoundEffectPlayer::instance().clearLogs();
+    _frame = 0;
+    _levelAge = 0;
+    _taps = 0;
+    _lastLevel = nullptr;
+    _eaten.clear();
+    _eatenAges.clear();
+    _eatenScales.clear();
+    _offscreen = nullptr;
+
+    if (offscreen) {
+        engine::desktop::installTextMeasurer();
+        auto view = std::make_unique<engine::desktop::OffscreenView>(frameSize);
+        _offscreen = view.get();
+        controller.setView(std::move(view));
+    } else {
+        controller.setView(std::make_unique<engine::HeadlessView>(frameSize));
+    }
+
+    // The level the game starts with is the saved one, as for a player.
+    DataHelper::setLevel(levelNumber == 2 ? GAME_LEVEL_2 : GAME_LEVEL_1);
+    engine::Random::seed(seed);
+    _app.reset();
+    _app = std::make_unique<GameApplication>();
+    if (!_app->start() || !level()) {
+        error = "the game did not launch (see the messages above)";
+        return false;
+    }
+    afterStep();
+    return true;
+}
+
+BaseLevelScene* Session::level() const {
+    return levels::levelOf(engine::SceneController::instance().getShownScene());
+}
+
+TomSprite* Session::tom() const {
+    BaseLevelScene* l = level();
+    return l ? l->getTom() : nullptr;
+}
+
+int Session::state() const {
+    BaseLevelScene* l = level();
+    return l ? static_cast<int>(l->getGameState()) : 0;
+}
+
+engine::Node* Session::tipStartButton() const {
+    BaseLevelScene* l = level();
+    if (!l || !l->getTipDialog()) return nullptr;
+    auto buttons = findButtons(l->getTipDialog());
+    return buttons.empty() ? nullptr : buttons.front();
+}
+
+engine::Node* Session::messageButton() const {
+    BaseLevelScene* l = level();
+    if (!l || !l->getMessageDialog()) return nullptr;
+    auto buttons = findButtons(l->getMessageDialog());
+    return buttons.empty() ? nullptr : buttons.front();
+}
+
+bool Session::messageDialogShown() const {
+    BaseLevelScene* l = level();
+    if (!l || !l->getMessageDialog()) return false;
+    engine::ColorLayer* dialog = l->getMessageDialog();
+    return dialog->getOpacity() == BaseLevelScene::BACKDROP_OPACITY && !dialog->isCascadeOpacityEnabled();
+}
+
+bool Session::tapNext() {
+    if (state() != GAME_STATE_RUNNING) return false;
+    engine::SceneController::instance().queueInput([] {
+        engine::EventDispatcher::instance().touchBegan(kTapPoint);
+        engine::EventDispatcher::instance().touchEnded(kTapPoint);
+    });
+    ++_taps;
+    return true;
+}
+
+void Session::pressNext(engine::Node* widget) {
+    if (!widget) return;
+    const engine::Size s = widget->getContentSize();
+    const engine::Vec2 centre = widget->convertToWorldSpace(engine::Vec2(s.width * 0.5f, s.height * 0.5f));
+    engine::SceneController::instance().queueInput([centre] {
+        engine::EventDispatcher::instance().touchBegan(centre);
+        engine::EventDispatcher::instance().touchEnded(centre);
+    });
+}
+
+void Session::seedNext(std::uint32_t seed) {
+    engine::SceneController::instance().queueInput([seed] { engine::Random::seed(seed); });
+}
+
+void Session::step() {
+    engine::SceneController::instance().step(kFrame);
+    ++_frame;
+    afterStep();
+}
+
+void Session::afterStep() {
+    BaseLevelScene* l = level();
+    if (l != _lastLevel) {
+        _lastLevel = l;
+        _levelAge = 0;
+        _taps = 0;
+        _eaten.clear();
+        _eatenAges.clear();
+        _eatenScales.clear();
+    }
+    if (l && _frame > 0) ++_levelAge;
+    trackCandies();
+}
+
+void Session::trackCandies() {
+    BaseLevelScene* l = level();
+    if (!l || !l->isRunning()) return;
+    for (Slide* s : l->getAwakeSlides()) {
+        auto* slide = dynamic_cast<CourseSlide*>(s);
+        if (!slide || !slide->isRunning()) continue;
+        const SlideLayout& layout = slide->getLayout();
+        for (int n = 1; n <= layout.pieceCount; ++n) {
+            if (layout.pieces[n - 1].kind != PieceKind::CANDY) continue;
+            bool known = false;
+            for (const CandyId& c : _eaten)
+                if (c.slide == layout.number && c.piece == n) known = true;
+            // An eaten candy leaves the world at once and its node goes 0.3 s
+            // later: it is looked at only while it has not been seen eaten.
+            if (known) continue;
+            engine::Node* candy = slide->getPiece(n);
+            engine::PhysicsBody* body = candy ? candy->getPhysicsBody() : nullptr;
+            if (body && !body->isInWorld()) {
+                _eaten.push_back(CandyId{layout.level, layout.number, n});
+                _eatenAges.push_back(_levelAge);
+                TomSprite* hero = l->getTom();
+                _eatenScales.push_back(hero ? hero->getScale() : 0.0f);
+            }
+        }
+    }
+}
+
+}  // namespace sim
