@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <algorithm>
 
 #include "scenes/BaseLevelScene.h"
 #include "sprites/TomSprite.h"
@@ -10,7 +12,10 @@
 namespace sim {
 
 Autopilot::Autopilot(const CourseRecord& record, AutopilotOptions options)
-    : _record(record), _options(options), _model(record.level, record.heroFrame) {}
+    : _record(record), _options(options), _model(record.level, record.heroFrame) {
+    if (const char* w = std::getenv("PELMORA_SIM_BEAM")) _options.width = std::max(10, std::atoi(w));
+    if (const char* m = std::getenv("PELMORA_SIM_MARGIN")) _options.margin = static_cast<float>(std::atof(m));
+}
 
 std::uint64_t Autopilot::eatenMask(const Session& session) const {
     std::uint64_t mask = 0;
@@ -50,6 +55,15 @@ HeroState Autopilot::realState(const Session& session) const {
     return s;
 }
 
+const Viability* Autopilot::viabilityFor(float margin, int fromAge) {
+    for (auto& [m, v] : _viability)
+        if (m == margin) return v.get();
+    auto v = std::make_unique<Viability>();
+    v->build(_record, margin, fromAge);
+    _viability.emplace_back(margin, std::move(v));
+    return _viability.back().second.get();
+}
+
 void Autopilot::replan(const Session& session) {
     const auto t0 = std::chrono::steady_clock::now();
     PlanRequest request;
@@ -63,6 +77,7 @@ void Autopilot::replan(const Session& session) {
     for (float margin : margins) {
         request.margin = margin;
         request.width = margin < _options.margin ? _options.width * 2 : _options.width;
+        request.viability = viabilityFor(margin, _record.runningAge);
         Plan p = makePlan(request);
         if (_options.verbose)
             std::fprintf(stderr, "autopilot: plan from frame %d, margin %.2f: %s (%d candies, clearance %.2f, %lld states)\n",

@@ -4,6 +4,8 @@
 // frame, and plans again from the real state when the two part.
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -11,12 +13,13 @@
 #include "hero.h"
 #include "planner.h"
 #include "session.h"
+#include "viability.h"
 
 namespace sim {
 
 struct AutopilotOptions {
     float margin = 3.0f;
-    int width = 600;
+    int width = 100;
     int maxReplans = 40;
     bool verbose = false;
 };
@@ -42,6 +45,7 @@ public:
 
 private:
     void replan(const Session& session);
+    const Viability* viabilityFor(float margin, int fromAge);
 
     const CourseRecord& _record;
     AutopilotOptions _options;
@@ -51,6 +55,7 @@ private:
     int _replans = 0;
     double _planSeconds = 0;
     std::string _diagnosis;
+    std::vector<std::pair<float, std::unique_ptr<Viability>>> _viability;  // by margin
 };
 
 }  // namespace sim

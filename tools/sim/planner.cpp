@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <unordered_map>
 
@@ -37,6 +38,7 @@ struct Node {
     float clearNow = 0;
     float safeScore = 0;
     float candyScore = 0;
+    bool viable = false;
     std::uint32_t link = 0;  // parent index << 1 | tap
     std::uint64_t key = 0;
 };
@@ -219,7 +221,11 @@ Plan makePlan(const PlanRequest& req) {
                         if (touchingRange(goal, kHeroX, r - kGoalOverlap, lo, hi) && y >= lo && y <= hi) atFlag = true;
                     }
                 }
-                n.safeScore = n.minClear * 100.0f + n.clearNow;
+                // Room inside the set from which the flag can still be reached
+                // counts first; lines outside it come after every line inside.
+                const float room = req.viability ? req.viability->room(age, n.hero.score, y, n.hero.vPoints()) : 0.0f;
+                n.viable = room >= 0.0f;
+                n.safeScore = n.viable ? 1000.0f + std::min(room, 40.0f) * 10.0f + n.minClear : n.clearNow;
                 if (atFlag) {
                     if (!frameWon || n.hero.score > winner.hero.score ||
                         (n.hero.score == winner.hero.score && n.safeScore > winner.safeScore)) {
@@ -278,7 +284,7 @@ Plan makePlan(const PlanRequest& req) {
                         if (w.last < age || (n.mask >> w.index) & 1u) continue;
                         const float frames = static_cast<float>(std::max(0, w.first - age));
                         const float dy = std::fabs(w.y - n.hero.yPoints());
-                        n.candyScore = -dy / (1.0f + frames / 30.0f) + n.minClear * 10.0f;
+                        n.candyScore = (n.viable ? 1000.0f : 0.0f) - dy / (1.0f + frames / 30.0f) + n.minClear;
                         break;
                     }
                 }
@@ -295,6 +301,24 @@ Plan makePlan(const PlanRequest& req) {
                 pool.resize(static_cast<std::size_t>(req.width));
             }
             for (std::uint32_t k : pool) next.push_back(candidates[k]);
+        }
+        if (std::getenv("PELMORA_SIM_TRACE")) {
+            const int from = std::atoi(std::getenv("PELMORA_SIM_TRACE"));
+            if (age >= from && age < from + 400 && age % 5 == 0) {
+                std::fprintf(stderr, "frame %d slide %d:", age, slideAtHero(record, age));
+                for (int count : counts) {
+                    float lo = 1e9f, hi = -1e9f;
+                    int n = 0;
+                    for (const Node& s : next)
+                        if (s.hero.score == count) {
+                            lo = std::min(lo, s.hero.yPoints());
+                            hi = std::max(hi, s.hero.yPoints());
+                            ++n;
+                        }
+                    std::fprintf(stderr, "  k%d: %d in %.0f..%.0f", count, n, lo, hi);
+                }
+                std::fprintf(stderr, "\n");
+            }
         }
         std::vector<std::uint32_t> frameLinks(next.size());
         for (std::size_t k = 0; k < next.size(); ++k) frameLinks[k] = next[k].link;

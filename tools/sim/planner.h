@@ -18,6 +18,7 @@
 
 #include "course.h"
 #include "hero.h"
+#include "viability.h"
 
 namespace sim {
 
@@ -29,6 +30,7 @@ struct PlanRequest {
     float margin = 3.0f;   ///< points kept between the hero and anything solid
     int width = 600;       ///< states kept per candy count
     int levels = 3;        ///< candy counts kept (the highest ones)
+    const Viability* viability = nullptr;  ///< built with the same margin; optional
 };
 
 struct Plan {
