@@ -68,6 +68,7 @@ constexpr Color4B kEatenColor{40, 200, 60, 255};
 constexpr Color4B kMissedColor{230, 40, 40, 255};
 constexpr Color4B kOutlineColor{255, 230, 0, 255};
 constexpr Color4B kEdgeColor{255, 255, 255, 90};
+constexpr Color4B kReachColor{255, 120, 0, 170};
 
 }  // namespace
 
@@ -144,11 +145,36 @@ int runMap(const MapOptions& o) {
             char name[16];
             std::snprintf(name, sizeof name, "%d_%02d", o.level, n);
             engine::Label* label = engine::Label::createWithSystemFont(name, 14);
-            label->setTextColor(Color4B(255, 255, 255, 255));
+            label->setTextColor(Color4B(40, 60, 110, 255));
             label->setAnchorPoint(Vec2(0, 1));
-            label->setPosition(x + 4, height - 4);
+            label->setPosition(x + 4, 112);
             label->setLocalZOrder(11);
             root->addChild(label);
+            // Where the animated obstacles reach: the far end of a move, the
+            // circle a turning one sweeps, the largest swell of a twinkling one.
+            for (int p = 1; p <= slide->getLayout().pieceCount; ++p) {
+                const PieceLayout& piece = slide->getLayout().pieces[p - 1];
+                const Vec2 c = piece.centre + Vec2(x, 0);
+                constexpr float kReach = 34.4f;  // the obstacle outline's corner distance
+                if (piece.kind == PieceKind::MOVING_OBSTACLE) {
+                    Vec2 d;
+                    switch (piece.direction) {
+                        case MOVING_DIRECTION_LEFT: d = Vec2(-1, 0); break;
+                        case MOVING_DIRECTION_RIGHT: d = Vec2(1, 0); break;
+                        case MOVING_DIRECTION_UP: d = Vec2(0, 1); break;
+                        case MOVING_DIRECTION_DOWN: d = Vec2(0, -1); break;
+                    }
+                    const Vec2 end = c + d * piece.distance;
+                    overlay->line(c, end, 2.0f, kReachColor);
+                    overlay->ring(end, kReach, 2.0f, kReachColor);
+                } else if (piece.kind == PieceKind::ROTATING_OBSTACLE) {
+                    const engine::Size size = slide->getPiece(p)->getContentSize();
+                    const float arm = Vec2(size.width, size.height).length() * (0.5f - 0.31f);
+                    overlay->ring(c, arm + kReach, 2.0f, kReachColor);
+                } else if (piece.kind == PieceKind::TWINKLING_OBSTACLE) {
+                    overlay->ring(c, kReach * 1.45f, 2.0f, kReachColor);
+                }
+            }
             if (o.outlines) {
                 for (engine::Node* child : slide->getChildren()) {
                     engine::PhysicsBody* body = child->getPhysicsBody();

@@ -1,0 +1,255 @@
+// The simulator and its autopilot: both levels won on several seeds with the
+// real game, a saved plan replayed to the same end, the level flow, bad
+// arguments refused, pictures written, and a soak of random play that must
+// end every run and leave nothing behind.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "commands.h"
+#include "engine/engine.h"
+#include "scenes/BaseLevelScene.h"
+#include "session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int exitCode = -1;
+    std::string out;  // stdout (or both streams)
+};
+
+/// Runs pelmora-sim with `args`; `stderrToo` merges the error stream in.
+Result sim(const std::string& args, bool stderrToo = false) {
+    const std::string command =
+        std::string(PELMORA_SIM) + " " + args + (stderrToo ? " 2>&1" : " 2>/dev/null");
+    Result r;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buffer;
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string lastLine(const std::string& text) {
+    std::string t = text;
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    const auto nl = t.rfind('\n');
+    return nl == std::string::npos ? t : t.substr(nl + 1);
+}
+
+/// The raw text of a top-level field of a one-line JSON object ("" when absent).
+std::string field(const std::string& json, const std::string& name) {
+    const std::string key = "\"" + name + "\": ";
+    const auto at = json.find(key);
+    if (at == std::string::npos) return "";
+    std::size_t i = at + key.size();
+    std::size_t end = i;
+    if (json[i] == '"') {
+        end = json.find('"', i + 1) + 1;
+    } else if (json[i] == '[') {
+        end = json.find(']', i) + 1;
+    } else {
+        while (end < json.size() && json[end] != ',' && json[end] != '}') ++end;
+    }
+    return json.substr(i, end - i);
+}
+
+int number(const std::string& json, const std::string& name) { return std::stoi(field(json, name)); }
+
+class SimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _dir = fs::temp_directory_path() /
+               ("pelmora-sim-test-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(_dir, ec);
+    }
+    fs::path _dir;
+};
+
+// --- the autopilot wins, and its plan replays ------------------------------------------
+
+struct WinCase {
+    int level;
+    int seed;
+    const char* won;
+    int expected;
+};
+
+void PrintTo(const WinCase& c, std::ostream* os) { *os << "level " << c.level << ", seed " << c.seed; }
+
+class AutopilotWins : public SimTest, public ::testing::WithParamInterface<WinCase> {};
+
+TEST_P(AutopilotWins, WinsAndTheSavedTapsReplayToTheSameEnd) {
+    const WinCase c = GetParam();
+    const std::string taps = (_dir / "taps.txt").string();
+    const std::string common = "play --level " + std::to_string(c.level) + " --seed " + std::to_string(c.seed);
+    const Result r = sim(common + " --autopilot --save-taps " + taps);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const std::string json = lastLine(r.out);
+    EXPECT_EQ(field(json, "state"), std::string("\"") + c.won + "\"") << json;
+    EXPECT_GE(number(json, "score"), c.expected) << json;
+    EXPECT_EQ(number(json, "expected_candy"), c.expected);
+    EXPECT_EQ(field(json, "finished"), "true");
+    // Candies are listed by slide and piece, one for each point of the score.
+    const std::string eaten = field(json, "eaten");
+    EXPECT_EQ(static_cast<int>(std::count(eaten.begin(), eaten.end(), '/')), number(json, "score")) << eaten;
+    EXPECT_NE(eaten.find("\"" + std::to_string(c.level) + "_"), std::string::npos) << eaten;
+    const std::string clearance = field(json, "clearance");
+    ASSERT_NE(clearance, "null");
+    EXPECT_GT(std::stod(clearance), 0.5) << "the autopilot touched something";
+
+    // The plan, replayed as plain taps, comes out the same to the frame.
+    const Result replay = sim(common + " --taps " + taps);
+    ASSERT_EQ(replay.exitCode, 0) << replay.out;
+    const std::string again = lastLine(replay.out);
+    for (const char* name : {"state", "score", "eaten", "progress", "taps", "frames"})
+        EXPECT_EQ(field(again, name), field(json, name)) << name << "\n" << json << "\n" << again;
+    EXPECT_EQ(field(again, "clearance"), "null");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, AutopilotWins,
+                         ::testing::Values(WinCase{1, 1, "GAME_STATE_WON_LEVEL", 12},
+                                           WinCase{1, 7, "GAME_STATE_WON_LEVEL", 12},
+                                           WinCase{2, 1, "GAME_STATE_WON_FINAL", 18},
+                                           WinCase{2, 7, "GAME_STATE_WON_FINAL", 18},
+                                           WinCase{2, 123456, "GAME_STATE_WON_FINAL", 18}),
+                         [](const auto& info) {
+                             return "Level" + std::to_string(info.param.level) + "Seed" +
+                                    std::to_string(info.param.seed);
+                         });
+
+// --- the flow from level to level -------------------------------------------------------
+
+TEST_F(SimTest, FlowHoldsFromLevelToLevel) {
+    const Result r = sim("flow --seed 3");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("next level: level 2 is shown"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("replay: level 1 is shown"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("FAIL"), std::string::npos) << r.out;
+    EXPECT_NE(lastLine(r.out).find(" 0 failed"), std::string::npos) << r.out;
+}
+
+// --- arguments and files ------------------------------------------------------------------
+
+TEST_F(SimTest, BadArgumentsAreRefusedWithTheUsage) {
+    const std::string badTaps = (_dir / "bad.txt").string();
+    std::ofstream(badTaps) << "12\nnot a frame\n";
+    const char* cases[] = {
+        "",
+        "fly",
+        "play",
+        "play --level 3",
+        "play --level 1 --seed -4",
+        "play --level 1 --autopilot --random-taps 2",
+        "play --level 1 --size 10",
+        "play --level 1 --every 3",
+        "play --level 1 --lang fr",
+        "play --level 1 --frobnicate",
+        "map --level 1",
+        "flow --seed",
+    };
+    for (const char* args : cases) {
+        const Result r = sim(args, true);
+        EXPECT_EQ(r.exitCode, 2) << "'" << args << "': " << r.out;
+        EXPECT_NE(r.out.find("usage:"), std::string::npos) << "'" << args << "': " << r.out;
+    }
+    // A broken taps file is the tool's failure, named with its line.
+    const Result r = sim("play --level 1 --taps " + badTaps, true);
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find(badTaps + ":2"), std::string::npos) << r.out;
+    const Result missing = sim("play --level 1 --taps " + (_dir / "none.txt").string(), true);
+    EXPECT_EQ(missing.exitCode, 1) << missing.out;
+}
+
+/// Width and height from a PNG's header.
+std::pair<int, int> pngSize(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    if (!in || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
+    auto be = [&](int i) { return (h[i] << 24) | (h[i + 1] << 16) | (h[i + 2] << 8) | h[i + 3]; };
+    return {be(16), be(20)};
+}
+
+TEST_F(SimTest, MapDrawsTheWholeCourseAndFramesAreWritten) {
+    const fs::path map = _dir / "map.png";
+    const Result r = sim("map --level 2 --out " + map.string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(pngSize(map), std::make_pair(44 * 384, 682));
+
+    const fs::path frames = _dir / "frames";
+    const Result p = sim("play --level 1 --random-taps 3 --max-seconds 4 --frames-out " + frames.string() +
+                         " --every 60 --size 192x341");
+    ASSERT_EQ(p.exitCode, 0) << p.out;
+    const int seen = number(lastLine(p.out), "frames");
+    for (int f = 60; f <= seen; f += 60) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06d.png", f);
+        EXPECT_EQ(pngSize(frames / name), std::make_pair(192, 341)) << name;
+    }
+    EXPECT_FALSE(fs::exists(frames / "frame_000059.png"));
+}
+
+// --- soak: random play, in this process ----------------------------------------------------
+
+TEST_F(SimTest, RandomPlayEndsEveryRunAndLeavesNothingBehind) {
+    sim::Environment env;
+    std::string error;
+    ASSERT_TRUE(sim::initEnvironment(env, error)) << error;
+    std::mt19937 pick(20240);
+    long liveAfterFirst = -1;
+    const int runs = 300;
+    int ended = 0;
+    for (int i = 0; i < runs; ++i) {
+        const int level = 1 + i % 2;
+        const std::uint32_t seed = pick();
+        sim::LevelDriver driver;
+        driver.randomTaps = 1.0 + static_cast<double>(pick() % 60) / 10.0;  // 1 to 7 a second
+        driver.randomSeed = seed;
+        driver.maxFrames = 60 * 60;
+        sim::LevelRun run;
+        {
+            sim::Session session;
+            ASSERT_TRUE(session.launch(level, seed, engine::Size(384, 682), false, error)) << error;
+            ASSERT_TRUE(sim::playLevel(session, driver, run, error)) << error;
+        }
+        engine::SceneController::instance().reset();
+        engine::ReleasePool::instance().drain();
+        const bool final = run.state >= GAME_STATE_WON_LEVEL && run.state <= GAME_STATE_LOST_CANDY;
+        EXPECT_TRUE(run.finished && final) << "run " << i << " (level " << level << ", seed " << seed
+                                           << ") ended in state " << run.state << " after " << run.frames
+                                           << " frames";
+        ended += run.finished && final;
+        // Whatever a run made is gone once it is over (the sheets and the
+        // managers, made by the first run of each level, stay).
+        if (i == 1) {
+            liveAfterFirst = engine::Ref::liveCount();
+        } else if (i > 1) {
+            EXPECT_EQ(engine::Ref::liveCount(), liveAfterFirst) << "run " << i << " left objects behind";
+        }
+    }
+    EXPECT_EQ(ended, runs);
+    sim::shutdownEnvironment(env);
+}
+
+}  // namespace
