@@ -177,6 +177,35 @@ TEST_F(PictureTest, SliderProgressIsClippedToTheValue) {
     expectSamples(*_view, {{82, 100, kGreen}, {118, 100, kGreen}}, "100%");
 }
 
+TEST_F(PictureTest, NeighboursThatShareAnEdgeLeaveNoSeamAndNoOverlap) {
+    // Half-transparent strips side by side at fractional places, upright and
+    // turned a quarter: along a line across them every pixel is blended once.
+    const float widths[] = {7.3f, 11.55f, 5.2f, 9.05f};
+    for (float rotation : {0.0f, 90.0f}) {
+        _scene->removeAllChildren();
+        Node* row = Node::create();
+        row->setContentSize(Size(33.1f, 10));
+        row->setAnchorPoint(Vec2(0.5f, 0.5f));
+        row->setPosition(50, 50);
+        row->setRotation(rotation);
+        float x = 0.0f;
+        for (float w : widths) {
+            ColorLayer* strip = ColorLayer::create(Color4B(255, 0, 0, 128), w, 10);
+            strip->setPosition(x, 0);
+            row->addChild(strip);
+            x += w;
+        }
+        _scene->addChild(row);
+        drawFrame();
+        // The strips run from 33.45 to 66.55 points along the row: pixels 68..132.
+        for (int along = 68; along < 132; ++along) {
+            const Color4B got = rotation == 0.0f ? pixel(along, 100) : pixel(100, along);
+            EXPECT_TRUE(near(got, Color4B(128, 0, 0, 255))) << "turned " << rotation << ", pixel " << along << " is "
+                                                             << describe(got);
+        }
+    }
+}
+
 TEST_F(PictureTest, TintAndOpacityMultiplyTheSprite) {
     Sprite* sprite = Sprite::createWithSpriteFrameName("white");
     sprite->setAnchorPoint(Vec2(0, 0));

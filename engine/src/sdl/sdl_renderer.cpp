@@ -8,6 +8,7 @@
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
+#include "surface_painter.h"
 #include "text.h"
 
 namespace engine::sdl {
@@ -21,6 +22,24 @@ SDL_Color modulate(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 
 std::uint8_t mul255(unsigned a, unsigned b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
 
+/// The pixels of an ARGB8888 surface, all of them readable.
+PixelSource wholeSurface(const SDL_Surface* s) {
+    return PixelSource{static_cast<const std::uint32_t*>(s->pixels), s->pitch / 4, 0, 0, s->w, s->h};
+}
+
+/// The affine map node points -> texel coordinates that takes the node points
+/// (x0, y0), (x0 + w, y0) and (x0, y0 + h) to the texels bl, br and tl.
+Affine nodeToTexel(float x0, float y0, float w, float h, Vec2 bl, Vec2 br, Vec2 tl) {
+    Affine m;
+    m.a = (br.x - bl.x) / w;
+    m.b = (br.y - bl.y) / w;
+    m.c = (tl.x - bl.x) / h;
+    m.d = (tl.y - bl.y) / h;
+    m.tx = bl.x - m.a * x0 - m.c * y0;
+    m.ty = bl.y - m.b * x0 - m.d * y0;
+    return m;
+}
+
 }  // namespace
 
 Affine worldToPixelTransform(const Viewport& v) {
@@ -29,19 +48,25 @@ Affine worldToPixelTransform(const Viewport& v) {
                   v.frameSize.height + v.visibleOrigin.y * v.scale};
 }
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : _renderer(renderer) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : _renderer(renderer) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) == 0) _software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (target && target->format->format == SDL_PIXELFORMAT_ARGB8888 && target->pixels)
+        _painter = std::make_unique<SurfacePainter>(target);
 }
 
 SdlRenderer::~SdlRenderer() { releaseTextures(); }
 
 void SdlRenderer::releaseTextures() {
-    for (auto& [path, texture] : _sheets)
-        if (texture) SDL_DestroyTexture(texture);
+    for (auto& [path, sheet] : _sheets) {
+        if (sheet.texture) SDL_DestroyTexture(sheet.texture);
+        if (sheet.pixels) SDL_FreeSurface(sheet.pixels);
+    }
     _sheets.clear();
-    for (auto& [id, picture] : _labels)
+    for (auto& [id, picture] : _labels) {
         if (picture.texture) SDL_DestroyTexture(picture.texture);
+        if (picture.pixels) SDL_FreeSurface(picture.pixels);
+    }
     _labels.clear();
 }
 
@@ -51,6 +76,10 @@ void SdlRenderer::beginFrame(const Viewport& viewport, Color4B clear) {
     if (!(_viewport.scale > 0.0f)) _viewport.scale = 1.0f;
     if (!(_viewport.contentScale > 0.0f)) _viewport.contentScale = 1.0f;
     _worldToPixel = worldToPixelTransform(_viewport);
+    if (_painter) {
+        _painter->clear(clear);
+        return;
+    }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(_renderer);
@@ -62,6 +91,7 @@ void SdlRenderer::endFrame() {
     for (auto it = _labels.begin(); it != _labels.end();) {
         if (it->second.lastFrame + kLabelIdleFrames < _frame) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            if (it->second.pixels) SDL_FreeSurface(it->second.pixels);
             it = _labels.erase(it);
         } else {
             ++it;
@@ -106,38 +136,54 @@ void SdlRenderer::drawQuad(const Affine& nodeToPixel, const Vec2 (&corners)[4], 
 
 void SdlRenderer::drawColorRect(const Affine& nodeToWorld, Size size, Color4B color) {
     if (color.a == 0 || size.width <= 0 || size.height <= 0) return;
+    if (_painter) {
+        _painter->fill(_worldToPixel * nodeToWorld, Rect(0, 0, size.width, size.height), color);
+        return;
+    }
     const Vec2 corners[4] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
     const SDL_FPoint uv[4] = {};
     drawQuad(_worldToPixel * nodeToWorld, corners, uv, nullptr, modulate(color));
 }
 
-SDL_Texture* SdlRenderer::sheetTexture(const SpriteFrame& frame) {
+const SdlRenderer::Sheet& SdlRenderer::sheet(const SpriteFrame& frame) {
     if (auto it = _sheets.find(frame.texturePath); it != _sheets.end()) return it->second;
-    SDL_Texture* texture = nullptr;
+    Sheet sheet;
     if (frame.texturePath.empty()) {
         logError("sprites", "frame " + frame.name + " names no texture file");
+    } else if (_painter) {
+        if (SDL_Surface* loaded = IMG_Load(frame.texturePath.c_str())) {
+            sheet.pixels = loaded->format->format == SDL_PIXELFORMAT_ARGB8888
+                               ? loaded
+                               : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+            if (sheet.pixels != loaded) SDL_FreeSurface(loaded);
+        }
     } else {
-        texture = IMG_LoadTexture(_renderer, frame.texturePath.c_str());
-        if (!texture) {
-            // Reported once per texture; its frames are simply not drawn.
-            logError("sprites", "cannot load texture " + frame.texturePath + " (frame " + frame.name +
-                                    "): " + IMG_GetError());
-        } else {
-            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        sheet.texture = IMG_LoadTexture(_renderer, frame.texturePath.c_str());
+        if (sheet.texture) {
+            SDL_SetTextureBlendMode(sheet.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(sheet.texture, SDL_ScaleModeLinear);
         }
     }
-    _sheets.emplace(frame.texturePath, texture);
-    return texture;
+    if (!sheet.loaded() && !frame.texturePath.empty()) {
+        // Reported once per texture; its frames are simply not drawn.
+        logError("sprites",
+                 "cannot load texture " + frame.texturePath + " (frame " + frame.name + "): " + IMG_GetError());
+    }
+    return _sheets.emplace(frame.texturePath, sheet).first->second;
 }
 
 void SdlRenderer::drawSpriteFrame(const Affine& nodeToWorld, const SpriteFrame& frame, Color4B tint,
                                   const Rect& region) {
     if (tint.a == 0) return;
-    SDL_Texture* texture = sheetTexture(frame);
-    if (!texture) return;
+    const Sheet& picture = sheet(frame);
+    if (!picture.loaded()) return;
     int tw = 0, th = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    if (picture.pixels) {
+        tw = picture.pixels->w;
+        th = picture.pixels->h;
+    } else {
+        SDL_QueryTexture(picture.texture, nullptr, nullptr, &tw, &th);
+    }
     if (tw <= 0 || th <= 0) return;
 
     // Frame sizes are texture pixels; a point is contentScale of them.
@@ -172,6 +218,17 @@ void SdlRenderer::drawSpriteFrame(const Affine& nodeToWorld, const SpriteFrame& 
         br = {fx + fw, fy + fh};
         tl = {fx, fy};
     }
+    if (_painter) {
+        // The frame's own texels only: nearest sampling never reads a neighbour in the sheet.
+        PixelSource source = wholeSurface(picture.pixels);
+        source.x0 = std::clamp(static_cast<int>(std::lround(fx)), 0, tw);
+        source.y0 = std::clamp(static_cast<int>(std::lround(fy)), 0, th);
+        source.x1 = std::clamp(static_cast<int>(std::lround(fx + (frame.rotated ? fh : fw))), source.x0, tw);
+        source.y1 = std::clamp(static_cast<int>(std::lround(fy + (frame.rotated ? fw : fh))), source.y0, th);
+        _painter->blit(_worldToPixel * nodeToWorld, Rect(cx0, cy0, cx1 - cx0, cy1 - cy0),
+                       nodeToTexel(x0, y0, w, h, bl, br, tl), source, tint);
+        return;
+    }
     auto uvAt = [&](float px, float py) {
         const float u = (px - x0) / w;  // 0 at the left, 1 at the right
         const float v = (py - y0) / h;  // 0 at the bottom, 1 at the top
@@ -180,12 +237,14 @@ void SdlRenderer::drawSpriteFrame(const Affine& nodeToWorld, const SpriteFrame& 
     };
     const Vec2 corners[4] = {{cx0, cy0}, {cx1, cy0}, {cx1, cy1}, {cx0, cy1}};
     const SDL_FPoint uv[4] = {uvAt(cx0, cy0), uvAt(cx1, cy0), uvAt(cx1, cy1), uvAt(cx0, cy1)};
-    drawQuad(_worldToPixel * nodeToWorld, corners, uv, texture, modulate(tint));
+    drawQuad(_worldToPixel * nodeToWorld, corners, uv, picture.texture, modulate(tint));
 }
 
 bool SdlRenderer::renderLabelPicture(const Label& label, float pixelScale, LabelPicture& picture) {
     if (picture.texture) SDL_DestroyTexture(picture.texture);
+    if (picture.pixels) SDL_FreeSurface(picture.pixels);
     picture.texture = nullptr;
+    picture.pixels = nullptr;
     picture.placement = Rect();
     ++_labelRenders;
 
@@ -233,6 +292,14 @@ bool SdlRenderer::renderLabelPicture(const Label& label, float pixelScale, Label
         }
     }
     if (!surface) return false;
+    if (_painter) {
+        // The painter reads ARGB8888, which is what the font library makes.
+        picture.pixels = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                             ? surface
+                             : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (picture.pixels != surface) SDL_FreeSurface(surface);
+        return picture.pixels != nullptr;
+    }
     picture.texture = SDL_CreateTextureFromSurface(_renderer, surface);
     SDL_FreeSurface(surface);
     if (!picture.texture) {
@@ -255,13 +322,13 @@ void SdlRenderer::drawLabel(const Affine& nodeToWorld, const Label& label, std::
 
     LabelPicture& picture = _labels[label.getUniqueId()];
     if (picture.revision != label.getRevision() || picture.pixelScale != pixelScale ||
-        (picture.lastFrame == 0 && !picture.texture)) {
+        (picture.lastFrame == 0 && !picture.texture && !picture.pixels)) {
         renderLabelPicture(label, pixelScale, picture);
         picture.revision = label.getRevision();
         picture.pixelScale = pixelScale;
     }
     picture.lastFrame = _frame;
-    if (!picture.texture) return;
+    if (!picture.texture && !picture.pixels) return;
 
     const Rect& r = picture.placement;
     const Vec2 corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
@@ -270,6 +337,15 @@ void SdlRenderer::drawLabel(const Affine& nodeToWorld, const Label& label, std::
     const Color3B node = label.getColor();
     const Color4B color(mul255(text.r, node.r), mul255(text.g, node.g), mul255(text.b, node.b),
                         mul255(text.a, opacity));
+    if (picture.pixels) {
+        // Texel (0, 0) is the picture's top left, at the placement's top left corner.
+        const auto pw = static_cast<float>(picture.pixels->w), ph = static_cast<float>(picture.pixels->h);
+        _painter->blit(_worldToPixel * nodeToWorld, r,
+                       nodeToTexel(r.minX(), r.minY(), r.size.width, r.size.height, Vec2(0, ph), Vec2(pw, ph),
+                                   Vec2(0, 0)),
+                       wholeSurface(picture.pixels), color);
+        return;
+    }
     drawQuad(_worldToPixel * nodeToWorld, corners, uv, picture.texture, modulate(color));
 }
 

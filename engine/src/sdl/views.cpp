@@ -143,7 +143,8 @@ OffscreenView::OffscreenView(Size frameSize) : _impl(std::make_unique<Impl>()) {
         logError("offscreen", std::string("cannot make a software renderer: ") + SDL_GetError());
         return;
     }
-    _impl->drawing = std::make_unique<sdl::SdlRenderer>(_impl->renderer);
+    // The renderer paints the surface itself: SDL's software triangles are far slower.
+    _impl->drawing = std::make_unique<sdl::SdlRenderer>(_impl->renderer, _impl->surface);
 }
 
 OffscreenView::~OffscreenView() {
