@@ -210,6 +210,7 @@ FontLibrary::~FontLibrary() {
         for (auto& [key, font] : _fonts) TTF_CloseFont(font);
     }
     _fonts.clear();
+    if (_fontconfigReady) dropCandidates();
 }
 
 void FontLibrary::clear() {
@@ -217,27 +218,27 @@ void FontLibrary::clear() {
     _fonts.clear();
     _fontOrder.clear();
     _faceByText.clear();
+    dropCandidates();
     if (_fontconfigReady) {
         FcFini();
         _fontconfigReady = false;
     }
 }
 
-FontFace FontLibrary::chooseFace(const std::vector<std::uint32_t>& codepoints) {
-    FontFace chosen;
-    if (!_fontconfigReady) {
-        if (!FcInit()) {
-            if (!_noFontReported) logError("text", "fontconfig cannot start: labels show no text");
-            _noFontReported = true;
-            return chosen;
-        }
-        _fontconfigReady = true;
+bool FontLibrary::ensureCandidates() {
+    if (_fontconfigReady) return true;
+    if (!FcInit()) {
+        if (!_noFontReported) logError("text", "fontconfig cannot start: labels show no text");
+        _noFontReported = true;
+        return false;
     }
-    FcCharSet* wanted = FcCharSetCreate();
-    for (std::uint32_t c : codepoints)
-        if (c >= 0x20) FcCharSetAddChar(wanted, c);
-    const FcChar32 wantedCount = FcCharSetCount(wanted);
+    _fontconfigReady = true;
 
+    // Every usable font in the order fontconfig prefers them for the game's
+    // families and style, made once: fontconfig ranks coverage of the text
+    // above the family, so the face for a text is the first of these that
+    // has all its characters. Sorting all fonts for every new text (a score
+    // that changed, a message) took milliseconds, more with many fonts installed.
     FcPattern* pattern = FcPatternCreate();
     // Latin in DejaVu Sans (its condensed face: the game's longest lines at size 25
     // must fit its 384-point panels), Chinese in WenQuanYi Micro Hei; whatever
@@ -246,7 +247,6 @@ FontFace FontLibrary::chooseFace(const std::vector<std::uint32_t>& codepoints) {
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("WenQuanYi Micro Hei"));
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
@@ -255,9 +255,7 @@ FontFace FontLibrary::chooseFace(const std::vector<std::uint32_t>& codepoints) {
     FcDefaultSubstitute(pattern);
 
     FcResult result = FcResultNoMatch;
-    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-    FcChar32 bestCount = 0;
-    if (set) {
+    if (FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result)) {
         for (int i = 0; i < set->nfont; ++i) {
             FcPattern* font = set->fonts[i];
             FcChar8* file = nullptr;
@@ -272,20 +270,45 @@ FontFace FontLibrary::chooseFace(const std::vector<std::uint32_t>& codepoints) {
             }
             FcPatternGetInteger(font, FC_INDEX, 0, &index);
             FcPatternGetString(font, FC_FAMILY, 0, &family);
-            FcChar32 covered = 0;
-            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) == FcResultMatch)
-                covered = FcCharSetIntersectCount(wanted, charset);
-            if (!chosen.valid() || covered > bestCount) {
-                chosen.file = reinterpret_cast<const char*>(file);
-                chosen.index = index;
-                chosen.family = family ? reinterpret_cast<const char*>(family) : "";
-                bestCount = covered;
-            }
-            if (covered == wantedCount) break;
+            Candidate c;
+            c.file = reinterpret_cast<const char*>(file);
+            c.index = index;
+            c.family = family ? reinterpret_cast<const char*>(family) : "";
+            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) == FcResultMatch) c.charset = FcCharSetCopy(charset);
+            _candidates.push_back(std::move(c));
         }
         FcFontSetDestroy(set);
     }
     FcPatternDestroy(pattern);
+    return true;
+}
+
+void FontLibrary::dropCandidates() {
+    for (Candidate& c : _candidates)
+        if (c.charset) FcCharSetDestroy(c.charset);
+    _candidates.clear();
+}
+
+FontFace FontLibrary::chooseFace(const std::vector<std::uint32_t>& codepoints) {
+    FontFace chosen;
+    if (!ensureCandidates()) return chosen;
+    FcCharSet* wanted = FcCharSetCreate();
+    for (std::uint32_t c : codepoints)
+        if (c >= 0x20) FcCharSetAddChar(wanted, c);
+    const FcChar32 wantedCount = FcCharSetCount(wanted);
+
+    // The first that covers the most (all, when one does).
+    FcChar32 bestCount = 0;
+    for (const Candidate& c : _candidates) {
+        const FcChar32 covered = c.charset ? FcCharSetIntersectCount(wanted, c.charset) : 0;
+        if (!chosen.valid() || covered > bestCount) {
+            chosen.file = c.file;
+            chosen.index = c.index;
+            chosen.family = c.family;
+            bestCount = covered;
+        }
+        if (covered == wantedCount) break;
+    }
     FcCharSetDestroy(wanted);
     chosen.coversAll = chosen.valid() && bestCount == wantedCount;
     if (!chosen.valid() && !_noFontReported) {

@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
 
 #include "engine/label.h"
 #include "engine/math.h"
@@ -77,6 +78,17 @@ private:
     FontLibrary() = default;
     ~FontLibrary();
     FontFace chooseFace(const std::vector<std::uint32_t>& codepoints);
+    /// Fills `_candidates` once: false when fontconfig cannot start.
+    bool ensureCandidates();
+    void dropCandidates();
+
+    /// A usable font in the order of preference, with the characters it has.
+    struct Candidate {
+        std::string file;
+        int index = 0;
+        std::string family;
+        FcCharSet* charset = nullptr;  // a reference of our own, or null
+    };
 
     struct FontKey {
         std::string file;
@@ -89,6 +101,7 @@ private:
     std::map<FontKey, TTF_Font*> _fonts;
     std::list<FontKey> _fontOrder;  // oldest first, to bound the cache
     std::unordered_map<std::string, FontFace> _faceByText;
+    std::vector<Candidate> _candidates;
     std::map<std::string, bool> _reported;
     bool _fontconfigReady = false;
     bool _noFontReported = false;
