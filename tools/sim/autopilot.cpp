@@ -13,8 +13,6 @@ namespace sim {
 
 Autopilot::Autopilot(const CourseRecord& record, AutopilotOptions options)
     : _record(record), _options(options), _model(record.level, record.heroFrame) {
-    if (const char* w = std::getenv("PELMORA_SIM_BEAM")) _options.width = std::max(10, std::atoi(w));
-    if (const char* m = std::getenv("PELMORA_SIM_MARGIN")) _options.margin = static_cast<float>(std::atof(m));
 }
 
 std::uint64_t Autopilot::eatenMask(const Session& session) const {
@@ -87,7 +85,8 @@ void Autopilot::replan(const Session& session) {
             best = std::move(p);
             break;
         }
-        if (best.diagnosis.empty() || best.taps.empty()) best = std::move(p);
+        // Of the failures, the one that went furthest.
+        if (best.diagnosis.empty() || p.taps.size() > best.taps.size()) best = std::move(p);
     }
     _diagnosis = best.found ? std::string() : best.diagnosis;
     _plan = std::move(best);

@@ -23,6 +23,8 @@ struct PlayOptions {
     int every = 1;
     engine::Size size{384, 682};
     std::string saveTaps;
+    float margin = 3.0f;  ///< the autopilot's room to anything solid, points
+    int beam = 100;       ///< the autopilot's states per candy count
     bool verbose = false;
 };
 
@@ -34,6 +36,8 @@ struct MapOptions {
     std::string language = "en";
     bool autopilot = false;
     bool outlines = false;
+    float margin = 3.0f;
+    int beam = 100;
     bool verbose = false;
 };
 
@@ -73,6 +77,7 @@ struct LevelRun {
     std::vector<int> tapAges;
     bool measuredClearance = false;
     float clearance = 0;
+    std::vector<float> slideClearance;  ///< the smallest clearance over each slide (index: slide - 1)
     int replans = 0;
     double planSeconds = 0;
     std::string diagnosis;
@@ -90,6 +95,8 @@ struct LevelDriver {
     double randomTaps = -1;
     std::uint32_t randomSeed = 1;
     bool keepPath = false;
+    float margin = 3.0f;
+    int beam = 100;
     bool verbose = false;
     /// Pictures: every `every` frames into `framesOut` (offscreen sessions only).
     std::string framesOut;

@@ -17,6 +17,8 @@ const char* const kUsage =
     "                   [--save-taps FILE] [--verbose]\n"
     "  pelmora-sim map --level 1|2 --out FILE.png [--autopilot] [--seed N] [--outlines]\n"
     "  pelmora-sim flow [--seed N]\n"
+    "autopilot options (play, map): --margin POINTS (room kept to anything solid, 3),\n"
+    "  --beam N (lines kept per candy count, 100)\n"
     "common options: --assets DIR (the built game assets), --verbose\n";
 
 struct Usage {
@@ -95,6 +97,8 @@ int play(Args& args) {
         else if (a == "--every") o.every = static_cast<int>(integer(a, args.value(a), 1, 100000)), sawEvery = true;
         else if (a == "--size") o.size = frameSize(args.value(a)), sawSize = true;
         else if (a == "--save-taps") o.saveTaps = args.value(a);
+        else if (a == "--margin") o.margin = static_cast<float>(number(a, args.value(a), 0.0, 40.0));
+        else if (a == "--beam") o.beam = static_cast<int>(integer(a, args.value(a), 10, 5000));
         else if (a == "--verbose") o.verbose = true;
         else throw Usage{"play: unknown option '" + a + "'"};
     }
@@ -115,6 +119,8 @@ int map(Args& args) {
         else if (a == "--out") o.out = args.value(a);
         else if (a == "--autopilot") o.autopilot = true;
         else if (a == "--outlines") o.outlines = true;
+        else if (a == "--margin") o.margin = static_cast<float>(number(a, args.value(a), 0.0, 40.0));
+        else if (a == "--beam") o.beam = static_cast<int>(integer(a, args.value(a), 10, 5000));
         else if (a == "--lang") o.language = language(args.value(a));
         else if (a == "--assets") o.assets = args.value(a);
         else if (a == "--verbose") o.verbose = true;

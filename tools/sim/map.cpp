@@ -91,6 +91,8 @@ int runMap(const MapOptions& o) {
         driver.record = &record;
         driver.keepPath = true;
         driver.verbose = o.verbose;
+        driver.margin = o.margin;
+        driver.beam = o.beam;
         const engine::Size small(DESIGN_SIZE.width, DESIGN_SIZE.height);
         bool ok = recordCourse(o.level, o.seed, small, driver.pressAge, record, error) &&
                   session.launch(o.level, o.seed, small, false, error) && playLevel(session, driver, run, error);

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <unordered_map>
 
@@ -161,7 +160,6 @@ Plan makePlan(const PlanRequest& req) {
     std::vector<Node> candidates;
     std::unordered_map<std::uint64_t, std::uint32_t> buckets;
     FrameBlocks blocks;
-    int bestCandies = -1;
     int bestWinnerCandies = -1;
     int winnerAge = 0;
     std::uint32_t winnerIndex = 0;
@@ -267,7 +265,6 @@ Plan makePlan(const PlanRequest& req) {
         counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
         if (static_cast<int>(counts.size()) > req.levels) counts.resize(static_cast<std::size_t>(req.levels));
         maxCandiesSeen = std::max(maxCandiesSeen, counts.front());
-        bestCandies = std::max(bestCandies, counts.front());
 
         // The next candy each state could go for.
         std::vector<Node> next;
@@ -302,24 +299,6 @@ Plan makePlan(const PlanRequest& req) {
             }
             for (std::uint32_t k : pool) next.push_back(candidates[k]);
         }
-        if (std::getenv("PELMORA_SIM_TRACE")) {
-            const int from = std::atoi(std::getenv("PELMORA_SIM_TRACE"));
-            if (age >= from && age < from + 400 && age % 5 == 0) {
-                std::fprintf(stderr, "frame %d slide %d:", age, slideAtHero(record, age));
-                for (int count : counts) {
-                    float lo = 1e9f, hi = -1e9f;
-                    int n = 0;
-                    for (const Node& s : next)
-                        if (s.hero.score == count) {
-                            lo = std::min(lo, s.hero.yPoints());
-                            hi = std::max(hi, s.hero.yPoints());
-                            ++n;
-                        }
-                    std::fprintf(stderr, "  k%d: %d in %.0f..%.0f", count, n, lo, hi);
-                }
-                std::fprintf(stderr, "\n");
-            }
-        }
         std::vector<std::uint32_t> frameLinks(next.size());
         for (std::size_t k = 0; k < next.size(); ++k) frameLinks[k] = next[k].link;
         links.push_back(std::move(frameLinks));
@@ -339,7 +318,15 @@ Plan makePlan(const PlanRequest& req) {
             std::snprintf(text, sizeof text, "the flag is never reached (%d candies at best)", maxCandiesSeen);
         }
         plan.diagnosis = text;
-        return plan;
+        // The line that got furthest, so that a run shows where it ends.
+        if (links.empty() || current.empty()) return plan;
+        winnerIndex = 0;
+        for (std::uint32_t k = 1; k < current.size(); ++k) {
+            const Node& a = current[k];
+            const Node& b = current[winnerIndex];
+            if (a.hero.score > b.hero.score || (a.hero.score == b.hero.score && a.safeScore > b.safeScore))
+                winnerIndex = k;
+        }
     }
 
     // The way back from the winner, then forward again with the model.
@@ -372,11 +359,13 @@ Plan makePlan(const PlanRequest& req) {
                 clearance = std::min(clearance, distanceToOutline(o, engine::Vec2(kHeroX, s.yPoints())) - s.radiusPoints());
         }
     }
-    plan.flagAge = winnerAge;
-    plan.reachedFlag = true;
     plan.candies = s.score;
     plan.clearance = clearance;
-    plan.found = s.score >= expected;
+    if (haveWinner) {
+        plan.flagAge = winnerAge;
+        plan.reachedFlag = true;
+        plan.found = s.score >= expected;
+    }
     return plan;
 }
 

@@ -29,15 +29,18 @@ std::string jsonString(const std::string& s) {
     return out + "\"";
 }
 
-/// The smallest distance between the hero and anything solid now.
-float clearanceNow(Session& session) {
+/// The smallest distance between the hero and anything solid now, and the
+/// slide he is over.
+float clearanceNow(Session& session, int& slide) {
     TomSprite* tom = session.tom();
+    slide = 0;
     if (!tom || !tom->getPhysicsBody()) return std::numeric_limits<float>::max();
     const engine::Vec2 centre = tom->getPhysicsBody()->getPosition();
     const float r = 40.0f * tom->getScale();
     float best = std::numeric_limits<float>::max();
     const FrameGeometry g = captureGeometry(session, nullptr);
     for (const Outline& o : g.solids) best = std::min(best, distanceToOutline(o, centre) - r);
+    slide = static_cast<int>(std::floor((BaseLevelScene::TOM_X + g.scroll) / 384.0f)) + 1;
     return best;
 }
 
@@ -79,6 +82,8 @@ bool playLevel(Session& session, const LevelDriver& driver, LevelRun& run, std::
     if (driver.record) {
         AutopilotOptions options;
         options.verbose = driver.verbose;
+        options.margin = driver.margin;
+        options.width = driver.beam;
         pilot = std::make_unique<Autopilot>(*driver.record, options);
         run.measuredClearance = true;
         run.clearance = std::numeric_limits<float>::max();
@@ -132,8 +137,17 @@ bool playLevel(Session& session, const LevelDriver& driver, LevelRun& run, std::
         }
         if (pilot) {
             pilot->observe(session);
-            if (session.state() == GAME_STATE_RUNNING)
-                run.clearance = std::min(run.clearance, clearanceNow(session));
+            if (session.state() == GAME_STATE_RUNNING) {
+                int slide = 0;
+                const float c = clearanceNow(session, slide);
+                run.clearance = std::min(run.clearance, c);
+                if (slide > 0) {
+                    if (static_cast<int>(run.slideClearance.size()) < slide)
+                        run.slideClearance.resize(static_cast<std::size_t>(slide), std::numeric_limits<float>::max());
+                    float& best = run.slideClearance[static_cast<std::size_t>(slide - 1)];
+                    best = std::min(best, c);
+                }
+            }
         }
         if (driver.keepPath && session.state() == GAME_STATE_RUNNING) {
             const FrameGeometry g = captureGeometry(session, nullptr);
@@ -235,6 +249,8 @@ int runPlay(const PlayOptions& o) {
         driver.randomTaps = o.randomTaps;
         driver.randomSeed = o.seed;
         driver.verbose = o.verbose;
+        driver.margin = o.margin;
+        driver.beam = o.beam;
         driver.framesOut = o.framesOut;
         driver.every = o.every;
         std::vector<int> taps;
@@ -263,11 +279,20 @@ int runPlay(const PlayOptions& o) {
         } else {
             if (o.autopilot && !run.diagnosis.empty())
                 std::fprintf(stderr, "pelmora-sim: autopilot: %s\n", run.diagnosis.c_str());
+            if (o.verbose && !run.slideClearance.empty()) {
+                std::fprintf(stderr, "pelmora-sim: the autopilot's room, slide by slide:");
+                for (std::size_t i = 0; i < run.slideClearance.size(); ++i)
+                    if (run.slideClearance[i] < std::numeric_limits<float>::max())
+                        std::fprintf(stderr, "%s %d_%02zu %.1f", i % 8 ? "" : "\n ", o.level, i + 1,
+                                     static_cast<double>(run.slideClearance[i]));
+                std::fprintf(stderr, "\n");
+            }
             if (o.verbose)
                 std::fprintf(stderr, "pelmora-sim: %d frames in %.2f s of wall time (planning %.2f s, %d replans)\n",
                              run.frames,
                              std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
                              run.planSeconds, run.replans);
+            std::fflush(stderr);
             std::printf("%s\n", runJson(o.level, o.seed, run).c_str());
         }
     }
