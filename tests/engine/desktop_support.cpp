@@ -10,6 +10,12 @@ using namespace engine;
 namespace desktoptest {
 
 namespace {
+// No sound card is needed: the mixer runs on SDL's dummy driver unless the
+// environment already names one.
+const bool kDummyAudio = [] { return ::setenv("SDL_AUDIODRIVER", "dummy", 0) == 0; }();
+}  // namespace
+
+namespace {
 
 void put(SDL_Surface* s, int x, int y, Color4B c) {
     auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
