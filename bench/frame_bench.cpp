@@ -18,7 +18,7 @@
 
 namespace {
 
-enum class Where { LEVEL1_START, LEVEL2_START, LEVEL2_DENSEST };
+enum class Where { LEVEL1_START, LEVEL2_START, LEVEL2_DENSEST, LEVEL2_START_HERO_FLOATING };
 
 int levelOf(Where where) { return where == Where::LEVEL1_START ? 1 : 2; }
 
@@ -26,6 +26,7 @@ const bench::Stretch& stretchOf(Where where) {
     static std::map<Where, bench::Stretch> found;
     auto it = found.find(where);
     if (it == found.end()) {
+        // The hero floating at his start passes the first stretches unharmed.
         const bench::Stretch s =
             where == Where::LEVEL2_DENSEST ? bench::densestStretch(2) : bench::firstStretch(levelOf(where));
         it = found.emplace(where, s).first;
@@ -37,7 +38,8 @@ void runFrames(benchmark::State& state, Where where, bool draw) {
     const bench::Stretch stretch = stretchOf(where);
     // Run up to the stretch without drawing; the same frame size keeps the layout.
     bench::installView(engine::Size(720, 1280), false);
-    bench::HeldStretch held(levelOf(where), stretch);
+    const bench::Hero hero = where == Where::LEVEL2_START_HERO_FLOATING ? bench::Hero::FLOATING : bench::Hero::DISABLED;
+    bench::HeldStretch held(levelOf(where), stretch, hero);
     if (!held.level()) {
         state.SkipWithError("the level could not be built");
         return;
@@ -68,6 +70,10 @@ void runFrames(benchmark::State& state, Where where, bool draw) {
         ++frames;
         --left;
     }
+    if (held.level()->getGameState() != GAME_STATE_RUNNING) {
+        state.SkipWithError("the run ended while the level was held");
+        return;
+    }
     const double n = static_cast<double>(frames ? frames : 1);
     state.counters["allocs_per_frame"] = static_cast<double>(cxx) / n;
     state.counters["c_allocs_per_frame"] = static_cast<double>(c) / n;
@@ -88,6 +94,9 @@ void BM_FrameDrawn(benchmark::State& state, Where where) { runFrames(state, wher
 BENCHMARK_CAPTURE(BM_FrameStep, level1_start, Where::LEVEL1_START)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_FrameStep, level2_start, Where::LEVEL2_START)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_FrameStep, level2_densest, Where::LEVEL2_DENSEST)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_FrameStep, level2_start_hero_floating, Where::LEVEL2_START_HERO_FLOATING)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_FrameDrawn, level1_start, Where::LEVEL1_START)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_FrameDrawn, level2_start, Where::LEVEL2_START)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_FrameDrawn, level2_densest, Where::LEVEL2_DENSEST)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -83,9 +83,13 @@ BaseLevelScene* runLevel(int number) {
     return level;
 }
 
-void startRun(BaseLevelScene* level) {
+void startRun(BaseLevelScene* level, Hero hero) {
     level->onTipDialogClosed();
-    level->getTom()->enablePhysics(false);
+    if (hero == Hero::FLOATING) {
+        level->getTom()->enableGravity(false);
+    } else {
+        level->getTom()->enablePhysics(false);
+    }
 }
 
 int awakeAnimatedPieces(const BaseLevelScene* level) {
@@ -151,18 +155,29 @@ Stretch densestStretch(int number) {
     return best;
 }
 
-HeldStretch::HeldStretch(int number, const Stretch& stretch) {
-    _level = runLevel(number);
+HeldStretch::HeldStretch(int number, const Stretch& stretch, Hero hero)
+    : _number(number), _stretch(stretch), _hero(hero) {
+    build();
     if (!_level) return;
-    startRun(_level);
-    for (int i = 0; i < stretch.firstFrame; ++i) step();
     for (const Slide* slide : _level->getAwakeSlides()) _startX.push_back(slide->getPositionX());
     _window = std::max(1, stretch.frames - 2);
-    rewind();
+    step();
+}
+
+void HeldStretch::build() {
+    _level = runLevel(_number);
+    if (!_level) return;
+    startRun(_level, _hero);
+    for (int i = 0; i < _stretch.firstFrame; ++i) step();
 }
 
 void HeldStretch::rewind() {
     if (!_level) return;
+    if (_hero == Hero::FLOATING) {
+        build();
+        if (_level) step();
+        return;
+    }
     std::size_t i = 0;
     for (Slide* slide : _level->getAwakeSlides())
         if (i < _startX.size()) slide->setPositionX(_startX[i++]);

@@ -38,10 +38,15 @@ engine::desktop::OffscreenView* swapView(engine::Size frame, bool draw);
 /// as the running scene. Null (with a message) when it cannot be built.
 BaseLevelScene* runLevel(int number);
 
-/// Starts the run the way the tip dialog does, then takes the hero out of the
-/// physics (his body stays attached but disabled) so that nothing ends the run;
+/// How the hero spends a held run: out of the physics (his body attached but
+/// disabled, so nothing can end the run), or floating where he starts, his
+/// body in the world with gravity off (contacts with him are real; only
+/// stretches that pass him by can be held this way).
+enum class Hero { DISABLED, FLOATING };
+
+/// Starts the run the way the tip dialog does, then puts the hero aside;
 /// the course's bodies stay in the world.
-void startRun(BaseLevelScene* level);
+void startRun(BaseLevelScene* level, Hero hero = Hero::DISABLED);
 
 /// Obstacles of the awake slides that are animating now.
 int awakeAnimatedPieces(const BaseLevelScene* level);
@@ -67,10 +72,13 @@ Stretch densestStretch(int number);
 /// A level held on one stretch: it is run up to the stretch's first frame,
 /// and `rewind` puts the awake slides back where they stood there, so that a
 /// benchmark can step it for as long as it likes without leaving the stretch.
+/// With the hero floating a rewind builds the level anew and runs it up to
+/// the stretch again instead: moved back, the animated obstacles would no
+/// longer keep to the timing that lets him pass.
 class HeldStretch {
 public:
     /// Builds the level, starts the run and steps to the stretch (plus one frame).
-    HeldStretch(int number, const Stretch& stretch);
+    HeldStretch(int number, const Stretch& stretch, Hero hero = Hero::DISABLED);
     BaseLevelScene* level() const { return _level; }
     /// Frames that can be stepped from a rewind without a slide waking or retiring.
     int window() const { return _window; }
@@ -78,6 +86,11 @@ public:
     void rewind();
 
 private:
+    void build();
+
+    int _number;
+    Stretch _stretch;
+    Hero _hero;
     BaseLevelScene* _level = nullptr;
     std::vector<float> _startX;
     int _window = 0;
