@@ -164,7 +164,12 @@ void PhysicsWorld::Impl::settle() {
         PhysicsBody::Impl& impl = *bodies[i]->_impl;
         if (!impl.sweeping) continue;
         impl.sweeping = false;
-        if (impl.body && !bodies[i]->_dynamic) impl.body->SetTransform(impl.targetPosition, impl.targetAngle);
+        if (!impl.body || bodies[i]->_dynamic) continue;
+        // Nearly every sweep lands exactly on its target. Setting the same pose again
+        // would only recompute the shapes' bounds, which the sweep's bounds contain,
+        // and ask for a contact search that finds nothing new: a fifth of a frame.
+        if (impl.body->GetPosition() == impl.targetPosition && impl.body->GetAngle() == impl.targetAngle) continue;
+        impl.body->SetTransform(impl.targetPosition, impl.targetAngle);
     }
     // Index walk: a node's setters are virtual and could, in principle, change the list.
     for (std::size_t i = 0; i < bodies.size(); ++i) {
