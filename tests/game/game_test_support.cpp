@@ -19,6 +19,7 @@ void GameTest::SetUp() {
     std::filesystem::remove_all(_settings);
     engine::SettingsStore::instance().setFolder(_settings.string());
     engine::Random::seed(2024);
+    engine::SoundEffectPlayer::instance().setLogging(true);
     // Sheets of another picture set may linger from an earlier test in this process.
     engine::SpriteFrameCache::instance().removeAll();
     restartManagers("en");

@@ -174,7 +174,15 @@ void blit(Bitmap& tex, const Bitmap& frame, const Placement& at) {
     }
 }
 
-std::string pair(int a, int b) { return "{" + std::to_string(a) + "," + std::to_string(b) + "}"; }
+// Built up piece by piece: GCC 12 at -O3 sees a false overlap in `"{" + std::to_string(a)`.
+std::string pair(int a, int b) {
+    std::string s = "{";
+    s += std::to_string(a);
+    s += ',';
+    s += std::to_string(b);
+    s += '}';
+    return s;
+}
 
 }  // namespace
 

@@ -31,7 +31,9 @@ public:
     void setBackend(std::unique_ptr<AudioBackend> backend);
     bool isSilentBackend() const { return _silentBackend; }
 
-    /// Every play request so far, by file name as asked (tests).
+    /// Tests and tools: keep a record of every preload and play request, by file
+    /// name as asked. Off by default, so the game keeps nothing per sound.
+    void setLogging(bool on) { _logging = on; }
     const std::vector<std::string>& getPlayLog() const { return _playLog; }
     const std::vector<std::string>& getPreloadLog() const { return _preloadLog; }
     void clearLogs();
@@ -40,6 +42,7 @@ private:
     SoundEffectPlayer();
     std::unique_ptr<AudioBackend> _backend;
     bool _silentBackend = true;
+    bool _logging = false;
     std::vector<std::string> _playLog;
     std::vector<std::string> _preloadLog;
     std::vector<std::string> _reportedMissing;

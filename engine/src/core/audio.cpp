@@ -32,7 +32,7 @@ void SoundEffectPlayer::setBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 bool SoundEffectPlayer::preloadEffect(const std::string& file) {
-    _preloadLog.push_back(file);
+    if (_logging) _preloadLog.push_back(file);
     const std::string path = FileUtils::instance().fullPathForFilename(file);
     if (path.empty()) {
         if (std::find(_reportedMissing.begin(), _reportedMissing.end(), file) == _reportedMissing.end()) {
@@ -45,7 +45,7 @@ bool SoundEffectPlayer::preloadEffect(const std::string& file) {
 }
 
 int SoundEffectPlayer::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
-    _playLog.push_back(file);
+    if (_logging) _playLog.push_back(file);
     const std::string path = FileUtils::instance().fullPathForFilename(file);
     if (path.empty()) {
         if (std::find(_reportedMissing.begin(), _reportedMissing.end(), file) == _reportedMissing.end()) {
