@@ -1,5 +1,7 @@
 #include "viability.h"
 
+#include <future>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -109,68 +111,75 @@ void Viability::build(const CourseRecord& record, float margin, int fromAge) {
     for (int k = 2; k < _cap; k += 3) scores.push_back(k);
     scores.push_back(_cap);
 
+    // The tables are independent of one another: each is built on a thread of
+    // its own, and they are kept in the order of their scores.
+    std::vector<std::future<Table>> work;
+    for (int score : scores)
+        work.push_back(std::async(std::launch::async, [&, score] { return buildTable(record, margin, score); }));
+    for (auto& w : work) _tables.push_back(w.get());
+}
+
+Viability::Table Viability::buildTable(const CourseRecord& record, float margin, int score) const {
     const auto frames = static_cast<std::size_t>(_lastAge - _fromAge + 1);
     auto grids = std::make_unique<Grid[]>(2);
-    for (int score : scores) {
-        Table table;
-        table.score = score;
-        table.runs.assign(frames * kRows * kRunsPerRow, Run());
-        const float scale = static_cast<float>(score) * TomSprite::SCALE_PER_CANDY + TomSprite::SCALE_START;
-        const float r = 40.0f * scale;
-        const float mass = GameMaterial::DENSITY * engine::kPi * r * r;
-        const float jump = (static_cast<float>(score) * TomSprite::JUMP_IMPULSE_PER_CANDY + TomSprite::JUMP_IMPULSE) / mass;
-        // Where a tap from each row leads: the row and the shift in cells.
-        int tapRow[kRows], tapShift[kRows], fallRow[kRows], fallShift[kRows];
-        for (int n = 0; n < kRows; ++n) {
-            const float after = std::min(speedOfRow(n) + jump, kTopSpeed) - kGravityStep;
-            tapRow[n] = rowOf(after);
-            tapShift[n] = static_cast<int>(std::lround(after / kGravityStep));
-            fallRow[n] = std::min(n + 1, kRows - 1);
-            fallShift[n] = static_cast<int>(std::lround(speedOfRow(n + 1) / kGravityStep));
-        }
-        Grid* next = &grids[0];
-        Grid* cur = &grids[1];
-        for (auto& row : next->bits) clearRow(row);  // past the last frame nothing leads anywhere
-        std::uint64_t free[kWords], goal[kWords], a[kWords], b[kWords];
-        for (int age = _lastAge; age >= _fromAge; --age) {
-            const FrameGeometry* g = record.at(age);
-            if (!g) continue;
-            freeCells(*g, r + margin, free);
-            goalCells(*g, r - 1.0f, goal);
-            const bool anyGoal = !g->goals.empty();
-            for (int n = 0; n < kRows; ++n) {
-                shifted(next->bits[fallRow[n]], fallShift[n], a);
-                shifted(next->bits[tapRow[n]], tapShift[n], b);
-                for (int w = 0; w < kWords; ++w) {
-                    std::uint64_t v = a[w] | b[w];
-                    if (anyGoal) v |= goal[w];
-                    cur->bits[n][w] = v & free[w];
-                }
-            }
-            // Keep the longest runs of each row.
-            Run* out = &table.runs[(static_cast<std::size_t>(age - _fromAge) * kRows) * kRunsPerRow];
-            for (int n = 0; n < kRows; ++n) {
-                Run best[kRunsPerRow];
-                int length[kRunsPerRow] = {};
-                const std::uint64_t* bits = cur->bits[n];
-                for (int c = nextCell(bits, 0, false); c < kCells;) {
-                    const int end = nextCell(bits, c, true);
-                    const int len = end - c;
-                    int slot = 0;
-                    for (int s = 1; s < kRunsPerRow; ++s)
-                        if (length[s] < length[slot]) slot = s;
-                    if (len > length[slot]) {
-                        best[slot] = Run{static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(end - 1)};
-                        length[slot] = len;
-                    }
-                    c = nextCell(bits, end, false);
-                }
-                for (int s = 0; s < kRunsPerRow; ++s) out[n * kRunsPerRow + s] = best[s];
-            }
-            std::swap(cur, next);
-        }
-        _tables.push_back(std::move(table));
+    Table table;
+    table.score = score;
+    table.runs.assign(frames * kRows * kRunsPerRow, Run());
+    const float scale = static_cast<float>(score) * TomSprite::SCALE_PER_CANDY + TomSprite::SCALE_START;
+    const float r = 40.0f * scale;
+    const float mass = GameMaterial::DENSITY * engine::kPi * r * r;
+    const float jump = (static_cast<float>(score) * TomSprite::JUMP_IMPULSE_PER_CANDY + TomSprite::JUMP_IMPULSE) / mass;
+    // Where a tap from each row leads: the row and the shift in cells.
+    int tapRow[kRows], tapShift[kRows], fallRow[kRows], fallShift[kRows];
+    for (int n = 0; n < kRows; ++n) {
+        const float after = std::min(speedOfRow(n) + jump, kTopSpeed) - kGravityStep;
+        tapRow[n] = rowOf(after);
+        tapShift[n] = static_cast<int>(std::lround(after / kGravityStep));
+        fallRow[n] = std::min(n + 1, kRows - 1);
+        fallShift[n] = static_cast<int>(std::lround(speedOfRow(n + 1) / kGravityStep));
     }
+    Grid* next = &grids[0];
+    Grid* cur = &grids[1];
+    for (auto& row : next->bits) clearRow(row);  // past the last frame nothing leads anywhere
+    std::uint64_t free[kWords], goal[kWords], a[kWords], b[kWords];
+    for (int age = _lastAge; age >= _fromAge; --age) {
+        const FrameGeometry* g = record.at(age);
+        if (!g) continue;
+        freeCells(*g, r + margin, free);
+        goalCells(*g, r - 1.0f, goal);
+        const bool anyGoal = !g->goals.empty();
+        for (int n = 0; n < kRows; ++n) {
+            shifted(next->bits[fallRow[n]], fallShift[n], a);
+            shifted(next->bits[tapRow[n]], tapShift[n], b);
+            for (int w = 0; w < kWords; ++w) {
+                std::uint64_t v = a[w] | b[w];
+                if (anyGoal) v |= goal[w];
+                cur->bits[n][w] = v & free[w];
+            }
+        }
+        // Keep the longest runs of each row.
+        Run* out = &table.runs[(static_cast<std::size_t>(age - _fromAge) * kRows) * kRunsPerRow];
+        for (int n = 0; n < kRows; ++n) {
+            Run best[kRunsPerRow];
+            int length[kRunsPerRow] = {};
+            const std::uint64_t* bits = cur->bits[n];
+            for (int c = nextCell(bits, 0, false); c < kCells;) {
+                const int end = nextCell(bits, c, true);
+                const int len = end - c;
+                int slot = 0;
+                for (int s = 1; s < kRunsPerRow; ++s)
+                    if (length[s] < length[slot]) slot = s;
+                if (len > length[slot]) {
+                    best[slot] = Run{static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(end - 1)};
+                    length[slot] = len;
+                }
+                c = nextCell(bits, end, false);
+            }
+            for (int s = 0; s < kRunsPerRow; ++s) out[n * kRunsPerRow + s] = best[s];
+        }
+        std::swap(cur, next);
+    }
+    return table;
 }
 
 const Viability::Table* Viability::tableFor(int score) const {

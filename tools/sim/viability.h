@@ -35,6 +35,7 @@ private:
         std::vector<Run> runs;  ///< per frame, per row, kRunsPerRow runs
     };
     const Table* tableFor(int score) const;
+    Table buildTable(const CourseRecord& record, float margin, int score) const;
 
     int _fromAge = 0;
     int _lastAge = 0;
