@@ -84,13 +84,8 @@ bool play(Session& session, const CourseRecord* record, int pressAge, LevelRun& 
 
 int runFlow(const FlowOptions& o) {
     Environment env;
-    env.assetRoot = o.assets;
-    env.language = o.language;
+    if (!startCommandEnvironment(env, o.assets, o.language)) return kExitFailure;
     std::string error;
-    if (!initEnvironment(env, error)) {
-        std::fprintf(stderr, "pelmora-sim: %s\n", error.c_str());
-        return kExitFailure;
-    }
     const engine::Size small(DESIGN_SIZE.width, DESIGN_SIZE.height);
     const std::uint32_t seed1 = o.seed;
     const std::uint32_t seed2 = o.seed + 1;

@@ -74,13 +74,8 @@ constexpr Color4B kReachColor{255, 120, 0, 170};
 
 int runMap(const MapOptions& o) {
     Environment env;
-    env.assetRoot = o.assets;
-    env.language = o.language;
+    if (!startCommandEnvironment(env, o.assets, o.language)) return kExitFailure;
     std::string error;
-    if (!initEnvironment(env, error)) {
-        std::fprintf(stderr, "pelmora-sim: %s\n", error.c_str());
-        return kExitFailure;
-    }
     int code = kExitOk;
     LevelRun run;
     bool played = false;

@@ -235,13 +235,8 @@ bool writeTaps(const std::string& path, const std::vector<int>& taps, std::strin
 
 int runPlay(const PlayOptions& o) {
     Environment env;
-    env.assetRoot = o.assets;
-    env.language = o.language;
+    if (!startCommandEnvironment(env, o.assets, o.language)) return kExitFailure;
     std::string error;
-    if (!initEnvironment(env, error)) {
-        std::fprintf(stderr, "pelmora-sim: %s\n", error.c_str());
-        return kExitFailure;
-    }
     int code = kExitOk;
     {
         LevelDriver driver;

@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -48,6 +50,15 @@ bool initEnvironment(Environment& env, std::string& error) {
     engine::SettingsStore::instance().setFolder(env.settingsFolder);
     engine::Device::setLanguageOverride(env.language);
     return true;
+}
+
+bool startCommandEnvironment(Environment& env, const std::string& assets, const std::string& language) {
+    env.assetRoot = assets;
+    env.language = language;
+    std::string error;
+    if (initEnvironment(env, error)) return true;
+    std::fprintf(stderr, "pelmora-sim: %s\n", error.c_str());
+    return false;
 }
 
 void shutdownEnvironment(Environment& env) {

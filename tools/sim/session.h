@@ -37,6 +37,9 @@ struct Environment {
 /// Finds the assets, makes a private settings folder and fixes the language.
 /// False with a message in `error` when the assets are not there.
 bool initEnvironment(Environment& env, std::string& error);
+/// The same for a command: takes the --assets and --lang it was given and
+/// says on stderr what went wrong.
+bool startCommandEnvironment(Environment& env, const std::string& assets, const std::string& language);
 /// Ends whatever runs and removes the private settings folder.
 void shutdownEnvironment(Environment& env);
 
