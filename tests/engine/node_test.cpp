@@ -122,6 +122,20 @@ TEST_F(NodeTest, ParentsAndCountedListsOwnTheirObjects) {
     EXPECT_EQ(Ref::liveCount(), before);
 }
 
+TEST_F(NodeTest, ABodyMovesFromOneNodeToAnotherWhole) {
+    Node* a = Node::create();
+    Node* b = Node::create();
+    RefPtr<Node> holdA(a), holdB(b);
+    a->setPhysicsBody(PhysicsBody::createCircle(10, PhysicsMaterial(1, 0, 0)));
+    ReleasePool::instance().drain();  // the first node holds the only reference
+    PhysicsBody* body = a->getPhysicsBody();
+    b->setPhysicsBody(body);
+    EXPECT_EQ(a->getPhysicsBody(), nullptr);
+    EXPECT_EQ(b->getPhysicsBody(), body);
+    EXPECT_EQ(body->getNode(), b);
+    EXPECT_EQ(body->getReferenceCount(), 1u);
+}
+
 TEST_F(NodeTest, EnterAndExitFollowTheRunningScene) {
     Scene* scene = runScene();
     Node* parent = Node::create();

@@ -272,6 +272,8 @@ void Node::update(float) {}
 
 void Node::setPhysicsBody(PhysicsBody* body) {
     if (body == _physicsBody) return;
+    // Held for the call: taking the body from another node may drop its last reference.
+    RefPtr<PhysicsBody> keep(body);
     if (body && body->_node) body->_node->setPhysicsBody(nullptr);
     if (PhysicsBody* old = _physicsBody) {
         if (old->_world) old->_world->removeBody(old);
