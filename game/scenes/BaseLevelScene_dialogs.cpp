@@ -86,12 +86,17 @@ void BaseLevelScene::showTipDialog() {
         panel->addChild(label);
     }
 
-    if (engine::Button* start = dialogButton(res, res->getStringStart())) {
-        start->setPosition(64, 3);
-        start->addTouchEventListener(
-            [this](engine::Ref* sender, engine::TouchEventType type) { onTipStartButton_click(sender, type); });
-        panel->addChild(start);
+    // Without its start button the run could never begin: no dialog then, and
+    // the level's initialiser fails.
+    engine::Button* start = dialogButton(res, res->getStringStart());
+    if (!start) {
+        backdrop->removeFromParent();
+        return;
     }
+    start->setPosition(64, 3);
+    start->addTouchEventListener(
+        [this](engine::Ref* sender, engine::TouchEventType type) { onTipStartButton_click(sender, type); });
+    panel->addChild(start);
     _tipDialog = backdrop;
 }
 

@@ -7,10 +7,15 @@
 
 namespace levels {
 
-void queueCourse(BaseLevelScene* level, int levelNumber) {
+bool queueCourse(BaseLevelScene* level, int levelNumber) {
     const int slides = levelSlideCount(levelNumber);
-    for (int n = 1; n <= slides; ++n) level->pushBackSleepingSlide(createCourseSlide(levelNumber, n));
+    for (int n = 1; n <= slides; ++n) {
+        CourseSlide* slide = createCourseSlide(levelNumber, n);
+        if (!slide) return false;
+        level->pushBackSleepingSlide(slide);
+    }
     for (int i = 0; i < 3; ++i) level->wakeUpSleepingSlide();
+    return true;
 }
 
 int progressMaxValue(int slides) {

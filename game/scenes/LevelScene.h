@@ -32,8 +32,10 @@ engine::Scene* createLevelScene() {
 }
 
 /// The level's sheets must be loaded first. Builds every slide of the course in
-/// order, queues it, and wakes the first three.
-void queueCourse(BaseLevelScene* level, int levelNumber);
+/// order, queues it, and wakes the first three. False when a slide cannot be
+/// built (a picture it needs is missing; the engine has said which): a course
+/// with a hole in it, or without its flag, cannot be played.
+bool queueCourse(BaseLevelScene* level, int levelNumber);
 
 /// The bar's maximum for a course of `slides` slides, in single precision:
 /// ((W x N - W) - 192) - 4.

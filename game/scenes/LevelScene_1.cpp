@@ -13,8 +13,7 @@ LevelScene_1::~LevelScene_1() = default;
 bool LevelScene_1::init(engine::PhysicsWorld* world) {
     if (!BaseLevelScene::init(world)) return false;
     getResManager()->cacheLevel_1();
-    levels::queueCourse(this, 1);
-    return true;
+    return levels::queueCourse(this, 1);
 }
 
 float LevelScene_1::getSpeed() { return 119.0f; }

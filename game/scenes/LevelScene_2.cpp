@@ -13,8 +13,7 @@ LevelScene_2::~LevelScene_2() = default;
 bool LevelScene_2::init(engine::PhysicsWorld* world) {
     if (!BaseLevelScene::init(world)) return false;
     getResManager()->cacheLevel_2();
-    levels::queueCourse(this, 2);
-    return true;
+    return levels::queueCourse(this, 2);
 }
 
 float LevelScene_2::getSpeed() { return 139.0f; }

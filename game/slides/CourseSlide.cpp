@@ -22,7 +22,7 @@ bool CourseSlide::initWithLayout(const SlideLayout& layout, GroundGetter groundF
         _clouds[i] = cloud;
     }
 
-    // Pieces, in the order of the course table.
+    // Pieces, in the slide's order.
     for (int i = 0; i < layout.pieceCount; ++i) {
         engine::Node* piece = createPiece(layout.pieces[i]);
         if (!piece) return false;

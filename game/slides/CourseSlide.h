@@ -17,7 +17,7 @@ class CourseSlide : public Slide {
 public:
     const SlideLayout& getLayout() const { return *_layout; }
     CloudSprite* getCloud(int i) const { return _clouds[i]; }
-    /// Piece `number`, 1-based as in the course tables.
+    /// Piece `number`, counted from 1 in the order the slide creates them.
     engine::Node* getPiece(int number) const { return _pieces[number - 1]; }
     GroundSprite* getGround() const { return _ground; }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers that let a slide unit write its layout as it reads in the
-// course tables.
+// Small helpers that let a slide unit write its layout in a line per piece:
+// kind, look, parameters and centre.
 
 #include <initializer_list>
 

@@ -1,4 +1,4 @@
-// Slide 1_03: 1 static obstacle; our floor.
+// Slide 1_03: 1 static obstacle.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

@@ -1,4 +1,4 @@
-// Slide 1_08: 2 static obstacles, 1 candy; our floor.
+// Slide 1_08: 2 static obstacles, 1 candy.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

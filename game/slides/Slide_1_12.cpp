@@ -1,4 +1,4 @@
-// Slide 1_12: 1 candy; our floor.
+// Slide 1_12: 1 candy.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

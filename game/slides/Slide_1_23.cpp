@@ -1,4 +1,4 @@
-// Slide 1_23: 3 static obstacles, 2 candies; our floor.
+// Slide 1_23: 3 static obstacles, 2 candies.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

@@ -1,4 +1,4 @@
-// Slide 1_24: 4 static obstacles, 1 candy; its given floor.
+// Slide 1_24: 4 static obstacles, 1 candy.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

@@ -1,4 +1,4 @@
-// Slide 1_28: 3 static obstacles; our floor.
+// Slide 1_28: 3 static obstacles.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

@@ -1,4 +1,4 @@
-// Slide 1_31: the finish flag; its given floor.
+// Slide 1_31: the finish flag.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

@@ -1,4 +1,4 @@
-// Slide 2_01: no pieces: only the ceiling and the floor change; its given floor.
+// Slide 2_01: no pieces: only the ceiling and the floor change.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

@@ -1,4 +1,4 @@
-// Slide 2_02: 1 twinkling obstacle, 1 candy; its given floor.
+// Slide 2_02: 1 twinkling obstacle, 1 candy.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

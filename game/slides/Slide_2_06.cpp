@@ -1,4 +1,4 @@
-// Slide 2_06: 1 static obstacle, 1 twinkling obstacle, 2 candies; our floor.
+// Slide 2_06: 1 static obstacle, 1 twinkling obstacle, 2 candies.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

@@ -1,4 +1,4 @@
-// Slide 2_08: 1 moving obstacle; our floor.
+// Slide 2_08: 1 moving obstacle.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

@@ -1,4 +1,4 @@
-// Slide 2_13: 1 twinkling obstacle, 1 candy; our floor.
+// Slide 2_13: 1 twinkling obstacle, 1 candy.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

@@ -1,4 +1,4 @@
-// Slide 2_18: 3 static obstacles, 1 rotating obstacle, 1 candy; its given floor.
+// Slide 2_18: 3 static obstacles, 1 rotating obstacle, 1 candy.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

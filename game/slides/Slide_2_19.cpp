@@ -1,4 +1,4 @@
-// Slide 2_19: 3 static obstacles; our floor.
+// Slide 2_19: 3 static obstacles.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

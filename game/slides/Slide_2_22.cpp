@@ -1,4 +1,4 @@
-// Slide 2_22: 2 static obstacles, 1 moving obstacle, 1 candy; our floor.
+// Slide 2_22: 2 static obstacles, 1 moving obstacle, 1 candy.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

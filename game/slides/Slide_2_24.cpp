@@ -1,4 +1,4 @@
-// Slide 2_24: 1 static obstacle; our floor.
+// Slide 2_24: 1 static obstacle.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

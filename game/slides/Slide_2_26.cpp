@@ -1,4 +1,4 @@
-// Slide 2_26: 2 static obstacles, 2 moving obstacles; its given floor.
+// Slide 2_26: 2 static obstacles, 2 moving obstacles.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

@@ -1,4 +1,4 @@
-// Slide 2_27: 2 static obstacles, 2 moving obstacles; our floor.
+// Slide 2_27: 2 static obstacles, 2 moving obstacles.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

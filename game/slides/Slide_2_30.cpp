@@ -1,4 +1,4 @@
-// Slide 2_30: 1 rotating obstacle; our floor.
+// Slide 2_30: 1 rotating obstacle.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

@@ -1,4 +1,4 @@
-// Slide 2_32: 1 static obstacle, 1 twinkling obstacle; our floor.
+// Slide 2_32: 1 static obstacle, 1 twinkling obstacle.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

@@ -1,4 +1,4 @@
-// Slide 2_33: 3 static obstacles, 2 candies; our floor.
+// Slide 2_33: 3 static obstacles, 2 candies.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

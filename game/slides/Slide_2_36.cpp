@@ -1,4 +1,4 @@
-// Slide 2_36: 1 static obstacle, 1 candy; our floor.
+// Slide 2_36: 1 static obstacle, 1 candy.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

@@ -1,4 +1,4 @@
-// Slide 2_37: 2 static obstacles, 1 moving obstacle, 2 candies; our floor.
+// Slide 2_37: 2 static obstacles, 1 moving obstacle, 2 candies.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

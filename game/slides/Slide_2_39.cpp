@@ -1,4 +1,4 @@
-// Slide 2_39: no pieces: only the ceiling and the floor change; our floor.
+// Slide 2_39: no pieces: only the ceiling and the floor change.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

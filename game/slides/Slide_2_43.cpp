@@ -1,4 +1,4 @@
-// Slide 2_43: the finish flag; its given floor.
+// Slide 2_43: the finish flag.
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 

@@ -7,6 +7,8 @@
 #include "app/SoundManager.h"
 #include "app/TextFormat.h"
 #include "scenes/BaseLevelScene.h"
+#include "scenes/LevelScene.h"
+#include "scenes/LevelScene_1.h"
 
 using namespace engine;
 using gametest::GameTest;
@@ -56,6 +58,28 @@ TEST_F(AppTest, LaunchStartsTheSavedLevelAndLevelOneForAnythingElse) {
         ASSERT_NE(level, nullptr) << stored;
         EXPECT_EQ(level->getGameLevel(), expected) << "stored " << stored;
     }
+}
+
+TEST_F(AppTest, ALevelWithMissingPicturesIsNotStarted) {
+    // A picture set with the common sheet only: no level can build its course.
+    const std::filesystem::path root = _settings / "assets";
+    std::filesystem::create_directories(root / "res_small");
+    for (const char* file : {"common.plist", "common.png"})
+        std::filesystem::copy_file(std::filesystem::path(PELMORA_TEST_ASSETS) / "res_small" / file,
+                                   root / "res_small" / file);
+    FileUtils::instance().setAssetRoot(root.string());
+    SpriteFrameCache::instance().removeAll();
+    restartManagers();
+    setLogQuiet(true);
+    Scene* scene = LevelScene_1::create();
+    EXPECT_EQ(levels::levelOf(scene), nullptr);  // the scene comes back empty
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+
+    SceneController::instance().setView(std::make_unique<HeadlessView>(Size(384, 682)));
+    GameApplication app;
+    EXPECT_FALSE(app.start());
+    EXPECT_EQ(SceneController::instance().getRunningScene(), nullptr);
+    setLogQuiet(false);
 }
 
 TEST_F(AppTest, BackgroundStopsTheFrameLoopAndForegroundRestartsIt) {
