@@ -68,6 +68,22 @@ TEST_F(ActionsTest, RepeatedSequenceReturnsToItsStartEveryCycle) {
     EXPECT_NEAR(node->getPositionY(), 0.0f, 0.5f);
 }
 
+TEST_F(ActionsTest, CallbacksRunInEveryCycleAndEveryRun) {
+    int calls = 0;
+    node->runAction(RepeatForever::create(
+        Sequence::create({CallBack::create([&] { ++calls; }), Delay::create(0.1f)})));
+    frames(19);  // 0.317 s: cycles at 0, 0.1, 0.2, 0.3
+    EXPECT_EQ(calls, 4);
+    node->stopAllActions();
+    // The same action object run twice calls twice.
+    RefPtr<Action> once(CallBack::create([&] { ++calls; }));
+    node->runAction(once.get());
+    frames(1);
+    node->runAction(once.get());
+    frames(1);
+    EXPECT_EQ(calls, 6);
+}
+
 TEST_F(ActionsTest, ParallelGroupEndsWithItsLongestAction) {
     node->runAction(Parallel::create({ScaleTo::create(0.3f, 0.0f), FadeOut::create(0.3f)}));
     frames(9);

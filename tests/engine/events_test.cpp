@@ -80,7 +80,7 @@ TEST_F(EventsTest, ButtonReportsBeganEndedAndCancelled) {
           <key>sourceSize</key><string>{100,40}</string></dict>
       </dict>
       <key>metadata</key><dict><key>format</key><integer>2</integer>
-        <key>textureFileName</key><string>ui.png</string></dict>
+        <key>textureFileName</key><string>ui.png</string><key>size</key><string>{128,64}</string></dict>
     </dict></plist>)");
     FileUtils::instance().setAssetRoot(dir.path().string());
     FileUtils::instance().setSearchPaths({});
@@ -117,13 +117,62 @@ TEST_F(EventsTest, ButtonReportsBeganEndedAndCancelled) {
     EXPECT_EQ(log, (std::vector<std::string>{"layer began", "layer ended"}));
     EXPECT_EQ(types.size(), 5u);
 
-    // A hidden button takes no touches.
-    log.clear();
-    button->setVisible(false);
-    d.touchBegan(Vec2(150, 120));
-    d.touchEnded(Vec2(150, 120));
-    EXPECT_EQ(log.size(), 2u);
+    // A hidden button, or one scaled to nothing, takes no touches.
+    for (bool hidden : {true, false}) {
+        log.clear();
+        button->setVisible(!hidden);
+        button->setScale(hidden ? 1.0f : 0.0f);
+        d.touchBegan(Vec2(10, 10));  // where a flattened button would wrongly map the point
+        d.touchEnded(Vec2(10, 10));
+        d.touchBegan(Vec2(150, 120));
+        d.touchEnded(Vec2(150, 120));
+        EXPECT_EQ(log.size(), 4u);
+        EXPECT_EQ(types.size(), 5u);
+    }
     SpriteFrameCache::instance().removeAll();
+}
+
+TEST_F(EventsTest, ANodeTakenOffTheScreenByAnEarlierHandlerGetsNothing) {
+    Scene* scene = runScene();
+    Node* back = Node::create();
+    Node* front = Node::create();
+    scene->addChild(back);
+    scene->addChild(front);
+    RefPtr<Node> kept(back);  // still alive, but no longer on the screen
+    TouchListener* l = listen(front, "front", false, false);
+    l->onTouchBegan = [&](Touch*, Event*) {
+        log.push_back("front began");
+        back->removeFromParent();
+        return false;
+    };
+    listen(back, "back", true, true);
+    EventDispatcher::instance().touchBegan(Vec2(1, 1));
+    EventDispatcher::instance().touchEnded(Vec2(1, 1));
+    EXPECT_EQ(log, std::vector<std::string>{"front began"});
+}
+
+TEST_F(EventsTest, AContactListenerThatRemovesItselfDoesNotHideTheNext) {
+    Scene* scene = runScene();
+    Node* a = Node::create();
+    Node* b = Node::create();
+    scene->addChild(a);
+    scene->addChild(b);
+    int seenByB = 0;
+    ContactListener* first = ContactListener::create();
+    first->onContactBegin = [&](PhysicsContact&) {
+        EventDispatcher::instance().removeEventListener(first);
+        return true;
+    };
+    ContactListener* second = ContactListener::create();
+    second->onContactBegin = [&](PhysicsContact&) {
+        ++seenByB;
+        return false;
+    };
+    EventDispatcher::instance().addEventListenerWithSceneGraphPriority(first, a);
+    EventDispatcher::instance().addEventListenerWithSceneGraphPriority(second, b);
+    PhysicsContact contact(nullptr, nullptr);
+    EXPECT_FALSE(EventDispatcher::instance().dispatchContactBegin(contact, scene));
+    EXPECT_EQ(seenByB, 1);
 }
 
 TEST_F(EventsTest, OneTouchAtATime) {

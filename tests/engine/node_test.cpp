@@ -136,6 +136,36 @@ TEST_F(NodeTest, ABodyMovesFromOneNodeToAnotherWhole) {
     EXPECT_EQ(body->getReferenceCount(), 1u);
 }
 
+/// Leaves its parent by itself as soon as it leaves the screen.
+class Runaway : public Node {
+public:
+    static Runaway* create() {
+        auto* r = new Runaway();
+        r->init();
+        r->autorelease();
+        return r;
+    }
+    void onExit() override {
+        Node::onExit();
+        removeFromParent();
+    }
+};
+
+TEST_F(NodeTest, AChildThatLeavesOnItsOwnDuringRemovalIsReleasedOnce) {
+    Scene* scene = runScene();
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    const long before = Ref::liveCount();
+    parent->addChild(Runaway::create());
+    parent->addChild(Runaway::create());
+    ReleasePool::instance().drain();
+    parent->removeChild(parent->getChildren()[0]);
+    EXPECT_EQ(parent->getChildrenCount(), 1u);
+    parent->removeAllChildren();
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+    EXPECT_EQ(Ref::liveCount(), before);
+}
+
 TEST_F(NodeTest, EnterAndExitFollowTheRunningScene) {
     Scene* scene = runScene();
     Node* parent = Node::create();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +93,11 @@ TEST_F(ResourcesTest, BrokenSheetsAreRefusedWithTheReason) {
         {"outside texture", sheet(frame("a", "{{250,0},{10,10}}")), "outside the texture"},
         {"rotated outside", sheet(frame("a", "{{0,100},{40,10}}", true)), "outside the texture"},
         {"bad offset", sheet(frame("a", "{{0,0},{1,1}}", false, "{x,0}")), "offset"},
+        {"not a number", sheet(frame("a", "{{nan,0},{1,1}}")), "frame rectangle"},
+        {"infinite", sheet(frame("a", "{{0,0},{inf,1}}")), "frame rectangle"},
+        {"huge", sheet(frame("a", "{{0,0},{1e30,1}}")), "frame rectangle"},
+        {"no texture size", sheet(frame("a", "{{0,0},{1,1}}"), "<key>textureFileName</key><string>t.png</string>"),
+         "no texture size"},
     };
     for (const Case& c : cases) {
         std::map<std::string, SpriteFrame> frames;
@@ -106,6 +112,7 @@ TEST_F(ResourcesTest, BrokenSheetsAreRefusedWithTheReason) {
     FileUtils::instance().setAssetRoot(dir.path().string());
     EXPECT_FALSE(SpriteFrameCache::instance().addSpriteFramesWithFile("bad.plist"));
     EXPECT_FALSE(SpriteFrameCache::instance().addSpriteFramesWithFile("none.plist"));
+    EXPECT_FALSE(SpriteFrameCache::instance().addSpriteFramesWithFile("../broken/bad.plist"));
     EXPECT_EQ(SpriteFrameCache::instance().frameCount(), 0u);
 }
 
@@ -149,6 +156,25 @@ TEST_F(ResourcesTest, SettingsSurviveARestartAndBadFilesReadAsDefaults) {
         EXPECT_EQ(store.getInt("level", 1), 1);
         EXPECT_TRUE(std::filesystem::exists(store.filePath() + ".broken"));
     }
+    store.setFolder("/nonexistent-root-folder/x");
+}
+
+TEST_F(ResourcesTest, SettingsReadOnlyAPlainFileAndWriteOnlyTheirOwn) {
+    TempDir dir("plain");
+    auto& store = SettingsStore::instance();
+    // A pipe under the settings name would block a reader: it counts as broken.
+    ASSERT_EQ(::mkfifo(dir.file(SettingsStore::kFileName).c_str(), 0600), 0);
+    store.setFolder(dir.path().string());
+    EXPECT_EQ(store.getInt("level", 1), 1);
+    // A link planted under the temporary name is not written through.
+    dir.write("victim.txt", "precious");
+    ASSERT_EQ(::symlink(dir.file("victim.txt").c_str(), (store.filePath() + ".tmp").c_str()), 0);
+    store.setInt("level", 2);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(*FileUtils::readFile(dir.file("victim.txt")), "precious");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(store.filePath())));
+    store.reload();
+    EXPECT_EQ(store.getInt("level", 1), 2);
     store.setFolder("/nonexistent-root-folder/x");
 }
 

@@ -77,6 +77,75 @@ TEST_F(SceneTest, FadeSwapsScenesAtItsDarkestPoint) {
     EXPECT_EQ(g_events.size(), 4u);
 }
 
+TEST_F(SceneTest, AFadeCutShortLeavesInOrderAndGivesTouchesBack) {
+    auto& controller = SceneController::instance();
+    // Cut in its first half: the old scene leaves before the plain one enters.
+    controller.runWithScene(sceneWith("a"));
+    controller.replaceScene(TransitionFade::create(1.0f, sceneWith("b"), Color3B{0, 0, 0}));
+    frames(10);
+    controller.replaceScene(sceneWith("c"));
+    frames(1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"enter a", "exit a", "destroyed a", "enter c", "destroyed b"}));
+    EventDispatcher::instance().touchBegan(Vec2(10, 10));
+    EXPECT_TRUE(EventDispatcher::instance().isTouchHeld());
+    EventDispatcher::instance().touchEnded(Vec2(10, 10));
+
+    // Cut in its second half: the scene that had come in leaves too.
+    g_events.clear();
+    controller.replaceScene(TransitionFade::create(1.0f, sceneWith("d"), Color3B{0, 0, 0}));
+    frames(40);
+    controller.replaceScene(sceneWith("e"));
+    frames(1);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"exit c", "destroyed c", "enter d", "exit d", "enter e",
+                                                 "destroyed d"}));
+    controller.end();
+    EXPECT_EQ(g_events.back(), "destroyed e");
+}
+
+TEST_F(SceneTest, AFadeToTheSceneThatRunsKeepsItsAnimations) {
+    auto& controller = SceneController::instance();
+    Scene* scene = sceneWith("a");
+    controller.runWithScene(scene);
+    Node* spinner = Node::create();
+    scene->addChild(spinner);
+    spinner->runAction(RepeatForever::create(RotateBy::create(1.0f, 90)));
+    controller.replaceScene(TransitionFade::create(1.0f, scene, Color3B{0, 0, 0}));
+    frames(70);
+    EXPECT_EQ(controller.getRunningScene(), scene);
+    EXPECT_EQ(spinner->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(g_events, std::vector<std::string>{"enter a"});
+}
+
+TEST_F(SceneTest, EndingFromInsideAContactReportWaitsForTheFrameToFinish) {
+    auto& controller = SceneController::instance();
+    Scene* scene = Scene::createWithPhysics();
+    controller.runWithScene(scene);
+    scene->addChild(Probe::create("a"));
+    Node* ball = Node::create();
+    ball->setPhysicsBody(PhysicsBody::createCircle(10, PhysicsMaterial(1, 0, 0)));
+    ball->setPosition(100, 100);
+    Node* wall = Node::create();
+    PhysicsBody* wallBody = PhysicsBody::createBox(Size(50, 50), PhysicsMaterial(1, 0, 0));
+    wallBody->setDynamic(false);
+    wall->setPhysicsBody(wallBody);
+    wall->setPosition(105, 100);
+    scene->addChild(ball);
+    scene->addChild(wall);
+    ContactListener* listener = ContactListener::create();
+    int reports = 0;
+    listener->onContactBegin = [&](PhysicsContact&) {
+        ++reports;
+        SceneController::instance().end();
+        return true;
+    };
+    EventDispatcher::instance().addEventListenerWithSceneGraphPriority(listener, scene);
+    frames(1);
+    EXPECT_EQ(reports, 1);
+    EXPECT_TRUE(controller.isEnded());
+    EXPECT_EQ(controller.getRunningScene(), nullptr);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"enter a", "exit a", "destroyed a"}));
+}
+
 TEST_F(SceneTest, TouchesAreOffDuringTheFade) {
     auto& controller = SceneController::instance();
     controller.runWithScene(sceneWith("old"));

@@ -87,7 +87,6 @@ protected:
 
 private:
     std::function<void()> _function;
-    bool _called = false;
 };
 
 /// Removes its node from the parent, taking no time.
@@ -102,7 +101,6 @@ protected:
 
 private:
     bool _cleanup;
-    bool _removed = false;
 };
 
 /// Runs actions one after another.

@@ -127,10 +127,18 @@ public:
 
 private:
     void collectTouchListenersFrontToBack();
+    void appendInDrawingOrder(const Node* node);
     void releaseClaimed();
+    /// Hands a spent list's storage back to the claimed list, so a touch allocates nothing.
+    void keepStorage(std::vector<EventListener*>& used);
+
+    /// Whether a listener's node takes part in what the shown scene delivers now.
+    static bool nodeIsLive(const EventListener* listener);
 
     std::vector<EventListener*> _listeners;  // retained
     std::vector<EventListener*> _scratch;
+    std::vector<EventListener*> _pending;
+    std::vector<EventListener*> _deliverSpare;  // reused: input allocates nothing per event
     std::vector<EventListener*> _claimed;    // retained while the touch lasts
     Touch _touch;
     bool _touchHeld = false;

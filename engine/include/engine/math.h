@@ -85,7 +85,9 @@ struct Affine {
         return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
                 a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
+    /// The inverse; the identity for a transform that flattens space (see isInvertible).
     Affine inverted() const;
+    bool isInvertible() const { return a * d - b * c != 0.0f; }
     /// Axis-aligned bounds of the transformed rectangle.
     Rect applyToRect(const Rect& r) const;
 };

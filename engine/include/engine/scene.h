@@ -60,6 +60,9 @@ protected:
 private:
     friend class SceneController;
     bool initTransition(float duration, Scene* incoming, Color3B color);
+    /// The fade is cut short: whatever of its two scenes has entered leaves
+    /// (exit handlers, clean-up), except `staying`, which goes on running.
+    void leave(Scene* staying);
     /// Advances by dt; returns true once the transition is over.
     bool advanceTransition(float dt);
     void setOutgoing(Scene* out);

@@ -64,6 +64,7 @@ public:
     /// The scene shown now: the running scene, or the side of a transition that shows.
     Scene* getShownScene() const;
     /// Exits and releases the running scene; the frame loop ends (platforms quit).
+    /// Called from inside a frame, it takes effect once the frame is done.
     void end();
     bool isEnded() const { return _ended; }
 
@@ -90,6 +91,8 @@ private:
     bool _displayStats = false;
     bool _animating = true;
     bool _ended = false;
+    bool _stepping = false;
+    bool _endRequested = false;
     Scene* _running = nullptr;  // retained
     Scene* _next = nullptr;     // retained
     std::uint64_t _frames = 0;

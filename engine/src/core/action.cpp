@@ -56,9 +56,9 @@ CallBack* CallBack::create(std::function<void()> function) {
 }
 Action* CallBack::clone() const { return CallBack::create(_function); }
 
+// An instant action's update(1) comes exactly once per run (IntervalAction::advance).
 void CallBack::update(float progress) {
-    if (progress >= 1.0f && !_called) {
-        _called = true;
+    if (progress >= 1.0f) {
         if (_function) {
             // The call may stop this very action (and free it): work on a copy.
             std::function<void()> f = _function;
@@ -71,8 +71,7 @@ RemoveSelf* RemoveSelf::create(bool cleanup) { return autoreleased(new (std::not
 Action* RemoveSelf::clone() const { return RemoveSelf::create(_cleanup); }
 
 void RemoveSelf::update(float progress) {
-    if (progress >= 1.0f && !_removed) {
-        _removed = true;
+    if (progress >= 1.0f) {
         if (_target) _target->removeFromParentAndCleanup(_cleanup);
     }
 }

@@ -37,7 +37,8 @@ bool SoundEffectPlayer::preloadEffect(const std::string& file) {
     if (path.empty()) {
         if (std::find(_reportedMissing.begin(), _reportedMissing.end(), file) == _reportedMissing.end()) {
             _reportedMissing.push_back(file);
-            logError("audio", "sound file not found: " + file);
+            logError("audio", FileUtils::isSafeRelativeName(file) ? "sound file not found: " + file
+                                                                  : "sound file \"" + file + "\" refused: not a plain relative name");
         }
         return false;
     }
@@ -50,7 +51,8 @@ int SoundEffectPlayer::playEffect(const std::string& file, bool loop, float pitc
     if (path.empty()) {
         if (std::find(_reportedMissing.begin(), _reportedMissing.end(), file) == _reportedMissing.end()) {
             _reportedMissing.push_back(file);
-            logError("audio", "sound file not found: " + file);
+            logError("audio", FileUtils::isSafeRelativeName(file) ? "sound file not found: " + file
+                                                                  : "sound file \"" + file + "\" refused: not a plain relative name");
         }
         return -1;
     }

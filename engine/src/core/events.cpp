@@ -1,7 +1,6 @@
 #include "engine/events.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/node.h"
 #include "engine/physics.h"
@@ -77,45 +76,51 @@ void EventDispatcher::removeAll() {
     _touchHeld = false;
 }
 
-namespace {
-// Drawing order of the running scene: the index at which each node is drawn.
-void numberInDrawingOrder(Node* node, std::unordered_map<const Node*, unsigned>& order, unsigned& next) {
+void EventDispatcher::appendInDrawingOrder(const Node* node) {
     const std::vector<Node*>& children = node->getSortedChildren();
     std::size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-        numberInDrawingOrder(children[i], order, next);
-    order[node] = next++;
-    for (; i < children.size(); ++i) numberInDrawingOrder(children[i], order, next);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) appendInDrawingOrder(children[i]);
+    for (EventListener* l : _pending)
+        if (l->_node == node) _scratch.push_back(l);
+    for (; i < children.size(); ++i) appendInDrawingOrder(children[i]);
 }
-}  // namespace
 
 void EventDispatcher::collectTouchListenersFrontToBack() {
     _scratch.clear();
+    _pending.clear();
     Scene* scene = SceneController::instance().getShownScene();
     if (!scene) return;
-    for (EventListener* l : _listeners) {
-        if (dynamic_cast<TouchListener*>(l) && l->_enabled && l->_node && l->_node->isRunning() &&
-            l->_node->getScene() == scene)
-            _scratch.push_back(l);
+    for (EventListener* l : _listeners)
+        if (dynamic_cast<TouchListener*>(l) && nodeIsLive(l)) _pending.push_back(l);
+    if (_pending.size() < 2) {
+        _scratch.assign(_pending.begin(), _pending.end());
+        return;
     }
-    if (_scratch.size() < 2) return;
-    std::unordered_map<const Node*, unsigned> order;
-    unsigned next = 0;
-    numberInDrawingOrder(scene, order, next);
-    std::stable_sort(_scratch.begin(), _scratch.end(), [&](EventListener* a, EventListener* b) {
-        return order[a->_node] > order[b->_node];
-    });
+    // Walk the scene as it is drawn, then turn the list round: the front first.
+    appendInDrawingOrder(scene);
+    std::reverse(_scratch.begin(), _scratch.end());
 }
 
 void EventDispatcher::releaseClaimed() {
     std::vector<EventListener*> claimed;
     claimed.swap(_claimed);
     for (EventListener* l : claimed) l->release();
+    keepStorage(claimed);
+}
+
+void EventDispatcher::keepStorage(std::vector<EventListener*>& used) {
+    used.clear();
+    if (_claimed.empty() && used.capacity() > _claimed.capacity()) _claimed.swap(used);
 }
 
 void EventDispatcher::setTouchEnabled(bool enabled) {
     if (!enabled && _touchHeld) touchCancelled();
     _touchEnabled = enabled;
+}
+
+bool EventDispatcher::nodeIsLive(const EventListener* l) {
+    return l->_registered && l->_enabled && l->_node && l->_node->isRunning() &&
+           l->_node->getScene() == SceneController::instance().getShownScene();
 }
 
 void EventDispatcher::touchBegan(Vec2 location) {
@@ -125,13 +130,15 @@ void EventDispatcher::touchBegan(Vec2 location) {
     releaseClaimed();
     collectTouchListenersFrontToBack();
     // Retain what we are about to call: a handler may remove listeners or nodes.
-    std::vector<EventListener*> candidates = _scratch;
+    std::vector<EventListener*> candidates;
+    candidates.swap(_deliverSpare);
+    candidates.assign(_scratch.begin(), _scratch.end());
     for (EventListener* l : candidates) l->retain();
     Event event(Event::Type::TOUCH);
     for (EventListener* l : candidates) {
         auto* touch = static_cast<TouchListener*>(l);
-        if (!l->_registered || !l->_enabled) continue;
-        if (!touch->onTouchBegan) continue;
+        // An earlier handler may have taken this listener's node off the screen.
+        if (!nodeIsLive(l) || !touch->onTouchBegan) continue;
         const bool claimed = touch->onTouchBegan(&_touch, &event);
         if (claimed && l->_registered) {
             l->retain();
@@ -141,20 +148,26 @@ void EventDispatcher::touchBegan(Vec2 location) {
         if (event.isStopped()) break;
     }
     for (EventListener* l : candidates) l->release();
+    candidates.clear();
+    if (candidates.capacity() > _deliverSpare.capacity()) _deliverSpare.swap(candidates);
 }
 
 void EventDispatcher::touchMoved(Vec2 location) {
     if (!_touchEnabled || !_touchHeld) return;
     _touch.moveTo(location);
-    std::vector<EventListener*> claimed = _claimed;
+    std::vector<EventListener*> claimed;
+    claimed.swap(_deliverSpare);
+    claimed.assign(_claimed.begin(), _claimed.end());
     for (EventListener* l : claimed) l->retain();
     Event event(Event::Type::TOUCH);
     for (EventListener* l : claimed) {
         auto* touch = static_cast<TouchListener*>(l);
-        if (l->_registered && touch->onTouchMoved) touch->onTouchMoved(&_touch, &event);
+        if (nodeIsLive(l) && touch->onTouchMoved) touch->onTouchMoved(&_touch, &event);
         if (event.isStopped()) break;
     }
     for (EventListener* l : claimed) l->release();
+    claimed.clear();
+    if (claimed.capacity() > _deliverSpare.capacity()) _deliverSpare.swap(claimed);
 }
 
 void EventDispatcher::touchEnded(Vec2 location) {
@@ -166,9 +179,16 @@ void EventDispatcher::touchEnded(Vec2 location) {
     Event event(Event::Type::TOUCH);
     for (EventListener* l : claimed) {
         auto* touch = static_cast<TouchListener*>(l);
-        if (l->_registered && touch->onTouchEnded && !event.isStopped()) touch->onTouchEnded(&_touch, &event);
+        if (!l->_registered || event.isStopped()) continue;
+        // A listener whose node has left the screen since the touch began is told it was cancelled.
+        if (nodeIsLive(l)) {
+            if (touch->onTouchEnded) touch->onTouchEnded(&_touch, &event);
+        } else if (touch->onTouchCancelled) {
+            touch->onTouchCancelled(&_touch, &event);
+        }
     }
     for (EventListener* l : claimed) l->release();
+    keepStorage(claimed);
 }
 
 void EventDispatcher::touchCancelled() {
@@ -182,20 +202,26 @@ void EventDispatcher::touchCancelled() {
         if (l->_registered && touch->onTouchCancelled && !event.isStopped()) touch->onTouchCancelled(&_touch, &event);
     }
     for (EventListener* l : claimed) l->release();
+    keepStorage(claimed);
 }
 
 bool EventDispatcher::dispatchContactBegin(PhysicsContact& contact, Scene* scene) {
+    // A snapshot, held: handlers may add or remove listeners (their own or others).
+    std::vector<EventListener*> listeners;
+    listeners.swap(_deliverSpare);
+    for (EventListener* l : _listeners)
+        if (dynamic_cast<ContactListener*>(l)) listeners.push_back(l);
+    for (EventListener* l : listeners) l->retain();
     bool accepted = true;
-    // Contact listeners are few; walk by index because a handler may add or remove listeners.
-    for (std::size_t i = 0; i < _listeners.size(); ++i) {
-        EventListener* l = _listeners[i];
-        auto* contactListener = dynamic_cast<ContactListener*>(l);
-        if (!contactListener || !l->_enabled || !l->_node || !l->_node->isRunning()) continue;
-        if (l->_node->getScene() != scene) continue;
-        if (!contactListener->onContactBegin) continue;
-        RefPtr<EventListener> keep(l);
+    for (EventListener* l : listeners) {
+        auto* contactListener = static_cast<ContactListener*>(l);
+        if (!l->_registered || !l->_enabled || !l->_node || !l->_node->isRunning()) continue;
+        if (l->_node->getScene() != scene || !contactListener->onContactBegin) continue;
         if (!contactListener->onContactBegin(contact)) accepted = false;
     }
+    for (EventListener* l : listeners) l->release();
+    listeners.clear();
+    if (listeners.capacity() > _deliverSpare.capacity()) _deliverSpare.swap(listeners);
     return accepted;
 }
 

@@ -162,13 +162,15 @@ void Node::removeChild(Node* child, bool cleanup) {
 }
 
 void Node::detachChild(Node* child, bool cleanup) {
-    const auto it = std::find(_children.begin(), _children.end(), child);
-    if (it == _children.end()) return;
+    if (std::find(_children.begin(), _children.end(), child) == _children.end()) return;
+    // Exit and clean-up handlers may remove the child themselves (and drop the
+    // parent's reference): hold it, and finish only what they left undone.
+    RefPtr<Node> keep(child);
     if (child->_running) child->onExit();
+    if (child->_parent != this) return;
     if (cleanup) child->cleanup();
-    // Look it up again: exit handlers may have changed the list.
-    const auto again = std::find(_children.begin(), _children.end(), child);
-    if (again != _children.end()) _children.erase(again);
+    if (child->_parent != this) return;
+    _children.erase(std::find(_children.begin(), _children.end(), child));
     child->_parent = nullptr;
     _sortedDirty = true;
     child->release();
@@ -231,7 +233,12 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleUpdate();
-    for (Node* child : _children) child->cleanup();
+    // A child's clean-up may change the list: walk a copy, holding each child.
+    const std::vector<Node*> children = _children;
+    for (Node* child : children) {
+        RefPtr<Node> keep(child);
+        child->cleanup();
+    }
 }
 
 // --- animations ------------------------------------------------------------------

@@ -63,6 +63,15 @@ TransitionFade::~TransitionFade() {
     if (_in) _in->release();
 }
 
+void TransitionFade::leave(Scene* staying) {
+    for (Scene* scene : {_out, _in}) {
+        if (!scene || scene == staying || !scene->isRunning()) continue;
+        scene->onExit();
+        scene->cleanup();
+    }
+    setOutgoing(nullptr);
+}
+
 void TransitionFade::setOutgoing(Scene* out) {
     if (out) out->retain();
     if (_out) _out->release();
@@ -83,12 +92,15 @@ bool TransitionFade::advanceTransition(float dt) {
     if (_finished) return true;
     _elapsed += dt;
     if (!_swapped && _elapsed + 1e-6 >= _duration * 0.5) {
-        // The old scene leaves at the darkest point; the new one comes in.
+        // The old scene leaves at the darkest point; the new one comes in. A
+        // fade from a scene to itself leaves it running as it is.
         if (_out) {
-            if (_out->isRunning()) _out->onExit();
-            _out->cleanup();
             Scene* out = _out;
             _out = nullptr;
+            if (out != _in) {
+                if (out->isRunning()) out->onExit();
+                out->cleanup();
+            }
             out->release();
         }
         _swapped = true;

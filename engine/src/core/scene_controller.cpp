@@ -94,15 +94,25 @@ void SceneController::setNextScene() {
         return;
     }
     if (old) {
-        if (old->isRunning()) old->onExit();
-        old->cleanup();
+        // A fade cut short by a plain scene: what it shows leaves first.
+        if (auto* cut = dynamic_cast<TransitionFade*>(old)) cut->leave(next);
+        if (old->isRunning() && old != next) old->onExit();
+        if (old != next) old->cleanup();
     }
     _running = next;
     if (!_running->isRunning()) _running->onEnter();
     if (old) old->release();
+    EventDispatcher::instance().setTouchEnabled(true);
 }
 
 void SceneController::end() {
+    if (_stepping) {
+        // From inside a frame (a contact report, a callback): the scene and its
+        // physics world are still at work; end once the frame is done.
+        _endRequested = true;
+        return;
+    }
+    _endRequested = false;
     if (_next) {
         _next->release();
         _next = nullptr;
@@ -110,6 +120,7 @@ void SceneController::end() {
     if (_running) {
         Scene* old = _running;
         _running = nullptr;
+        if (auto* fade = dynamic_cast<TransitionFade*>(old)) fade->leave(nullptr);
         if (old->isRunning()) old->onExit();
         old->cleanup();
         old->release();
@@ -122,6 +133,8 @@ void SceneController::end() {
 void SceneController::queueInput(std::function<void()> input) { _input.push_back(std::move(input)); }
 
 void SceneController::step(float dt) {
+    if (_ended) return;
+    _stepping = true;
     if (_next) setNextScene();
 
     if (auto* transition = dynamic_cast<TransitionFade*>(_running)) {
@@ -144,9 +157,12 @@ void SceneController::step(float dt) {
     Scheduler::instance().update(dt);
     ActionManager::instance().update(dt);
 
-    // 3. physics of the scene that shows
+    // 3. physics of the scene that shows (held: nothing a report does may free it mid-step)
     if (Scene* shown = getShownScene()) {
-        if (PhysicsWorld* world = shown->getPhysicsWorld()) world->step(dt);
+        if (PhysicsWorld* world = shown->getPhysicsWorld()) {
+            RefPtr<Scene> keep(shown);
+            world->step(dt);
+        }
     }
 
     // 4. drawing
@@ -155,6 +171,8 @@ void SceneController::step(float dt) {
     // 5. what nobody holds any more goes
     ReleasePool::instance().drain();
     ++_frames;
+    _stepping = false;
+    if (_endRequested) end();
 }
 
 void SceneController::draw() {
@@ -167,6 +185,7 @@ void SceneController::draw() {
 }
 
 void SceneController::reset() {
+    _stepping = false;
     end();
     _ended = false;
     _input.clear();

@@ -134,11 +134,15 @@ void SettingsStore::ensureLoaded() const {
     _values.clear();
     const std::string path = filePath();
     std::error_code ec;
-    if (!fs::exists(path, ec)) return;
-    const std::optional<std::string> text = FileUtils::readFile(path);
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (!fs::exists(status)) return;
+    // Only a plain file is read: a pipe would block the game, a link could point anywhere.
+    const bool plain = fs::is_regular_file(status);
+    const std::optional<std::string> text = plain ? FileUtils::readFile(path) : std::nullopt;
     if (text && parse(*text, _values)) return;
     _values.clear();
-    logWarning("settings", "cannot read " + path + " (" + (text ? "not a valid settings file" : "unreadable") +
+    logWarning("settings", "cannot read " + path + " (" +
+                               (!plain ? "not a plain file" : text ? "not a valid settings file" : "unreadable") +
                                "); using defaults, the old file is kept as " + path + ".broken");
     fs::rename(path, path + ".broken", ec);
 }
@@ -183,7 +187,10 @@ bool SettingsStore::flush() {
     const std::string temp = path + ".tmp";
     const std::string data = serialize(_values);
 
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A fresh file of our own: whatever stands under the temporary name (left by a
+    // killed flush, or planted as a link) is removed, never written through.
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         logError("settings", "cannot write " + temp + ": " + std::strerror(errno));
         return false;

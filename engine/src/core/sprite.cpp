@@ -1,5 +1,6 @@
 #include "engine/sprite.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,10 +26,15 @@ std::string withoutSpaces(const char* text) {
     return s;
 }
 
+// Pixel numbers of a sheet: finite, and no larger than any texture can be.
+constexpr float kLargestPixel = 65536.0f;
+bool sane(float v) { return std::isfinite(v) && std::fabs(v) <= kLargestPixel; }
+
 bool parsePair(const char* text, float& a, float& b) {
     const std::string s = withoutSpaces(text);
     int used = 0;
-    return std::sscanf(s.c_str(), "{%f,%f}%n", &a, &b, &used) == 2 && used == static_cast<int>(s.size());
+    return std::sscanf(s.c_str(), "{%f,%f}%n", &a, &b, &used) == 2 && used == static_cast<int>(s.size()) &&
+           sane(a) && sane(b);
 }
 
 bool parseRect(const char* text, Rect& r) {
@@ -36,7 +42,7 @@ bool parseRect(const char* text, Rect& r) {
     int used = 0;
     float x, y, w, h;
     if (std::sscanf(s.c_str(), "{{%f,%f},{%f,%f}}%n", &x, &y, &w, &h, &used) != 4 ||
-        used != static_cast<int>(s.size()))
+        used != static_cast<int>(s.size()) || !sane(x) || !sane(y) || !sane(w) || !sane(h))
         return false;
     r = Rect(x, y, w, h);
     return true;
@@ -97,15 +103,19 @@ bool SpriteFrameCache::parseSheet(const std::string& xmlText, const std::string&
         error = std::string("texture name \"") + textureName + "\" is not a plain relative name";
         return false;
     }
+    // The texture's size bounds every frame: without it nothing could be checked.
     Size textureSize;
-    if (const char* size = stringValue(metadata, "size")) {
-        float w, h;
-        if (!parsePair(size, w, h) || w <= 0 || h <= 0) {
-            error = std::string("metadata size \"") + size + "\" is malformed";
-            return false;
-        }
-        textureSize = Size(w, h);
+    const char* size = stringValue(metadata, "size");
+    if (!size) {
+        error = "metadata gives no texture size";
+        return false;
     }
+    float tw, th;
+    if (!parsePair(size, tw, th) || tw <= 0 || th <= 0) {
+        error = std::string("metadata size \"") + size + "\" is malformed";
+        return false;
+    }
+    textureSize = Size(tw, th);
     const std::string texturePath = (fs::path(sheetPath).parent_path() / textureName).string();
 
     const tinyxml2::XMLElement* frameDict = dictValue(root, "frames");
@@ -148,13 +158,11 @@ bool SpriteFrameCache::parseSheet(const std::string& xmlText, const std::string&
                 return false;
             }
         }
-        if (textureSize.width > 0) {
-            const float w = f.rotated ? f.rect.size.height : f.rect.size.width;
-            const float h = f.rotated ? f.rect.size.width : f.rect.size.height;
-            if (f.rect.origin.x + w > textureSize.width || f.rect.origin.y + h > textureSize.height) {
-                error = std::string("frame \"") + name + "\" lies outside the texture";
-                return false;
-            }
+        const float w = f.rotated ? f.rect.size.height : f.rect.size.width;
+        const float h = f.rotated ? f.rect.size.width : f.rect.size.height;
+        if (f.rect.origin.x + w > textureSize.width || f.rect.origin.y + h > textureSize.height) {
+            error = std::string("frame \"") + name + "\" lies outside the texture";
+            return false;
         }
         parsed[f.name] = f;
     }
@@ -164,6 +172,10 @@ bool SpriteFrameCache::parseSheet(const std::string& xmlText, const std::string&
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheetName) {
     if (_loadedSheets.count(sheetName)) return true;
+    if (!FileUtils::isSafeRelativeName(sheetName)) {
+        logError("sprites", "sheet \"" + sheetName + "\": refused, not a plain relative name");
+        return false;
+    }
     const std::string path = FileUtils::instance().fullPathForFilename(sheetName);
     if (path.empty()) {
         logError("sprites", "sheet " + sheetName + ": file not found in the search path");

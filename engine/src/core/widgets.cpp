@@ -62,7 +62,10 @@ bool Widget::ancestorsVisible() const {
 }
 
 bool Widget::hitTest(Vec2 worldPoint) const {
-    const Vec2 p = convertToNodeSpace(worldPoint);
+    // A widget scaled to nothing covers no point.
+    const Affine toWorld = getNodeToWorldTransform();
+    if (!toWorld.isInvertible()) return false;
+    const Vec2 p = toWorld.inverted().apply(worldPoint);
     const Size s = getContentSize();
     return p.x >= 0 && p.y >= 0 && p.x <= s.width && p.y <= s.height;
 }

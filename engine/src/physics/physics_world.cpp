@@ -230,7 +230,9 @@ void PhysicsWorld::setGravity(Vec2 gravity) {
 
 void PhysicsWorld::step(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
-    const int subSteps = std::clamp(static_cast<int>(std::ceil(dt / kFixedStep - 1e-4f)), 1, kMaxSubSteps);
+    // Bounded before the conversion: a frame of a day must not overflow the int.
+    const float steps = std::min(std::ceil(dt / kFixedStep - 1e-4f), static_cast<float>(kMaxSubSteps));
+    const int subSteps = std::max(1, static_cast<int>(steps));
     const float h = dt / static_cast<float>(subSteps);
 
     _impl->applyPending();
