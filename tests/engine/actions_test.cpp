@@ -82,6 +82,11 @@ TEST_F(ActionsTest, CallbacksRunInEveryCycleAndEveryRun) {
     node->runAction(once.get());
     frames(1);
     EXPECT_EQ(calls, 6);
+    // Running what already runs changes nothing: it still moves at its own pace.
+    Action* move = node->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
+    node->runAction(move);
+    frames(30);
+    EXPECT_NEAR(node->getPositionX(), 30.0f, 1e-3f);
 }
 
 TEST_F(ActionsTest, ParallelGroupEndsWithItsLongestAction) {

@@ -310,6 +310,10 @@ ActionManager& ActionManager::instance() {
 
 void ActionManager::addAction(Action* action, Node* target) {
     if (!action || !target) return;
+    // An action that is running already would be advanced twice a frame.
+    for (const auto* list : {&_entries, &_added})
+        for (const Entry& e : *list)
+            if (e.action == action && !e.removed) return;
     action->retain();
     action->_stopped = false;
     action->startWithTarget(target);
