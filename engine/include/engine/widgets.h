@@ -9,7 +9,6 @@
 
 namespace engine {
 
-class EventListener;
 class Touch;
 struct SpriteFrame;
 
@@ -34,7 +33,6 @@ public:
 
 protected:
     Widget() = default;
-    ~Widget() override;
 
     virtual void onPressBegan(Vec2 nodePoint);
     virtual void onPressMoved(Vec2 nodePoint);
@@ -45,7 +43,6 @@ private:
     bool ancestorsVisible() const;
 
     TouchHandler _handler;
-    EventListener* _listener = nullptr;
     bool _touchEnabled = true;
     bool _highlighted = false;
 };

@@ -48,12 +48,10 @@ bool Widget::init() {
         _highlighted = false;
         notify(TouchEventType::CANCELED);
     };
+    // The dispatcher holds the listener and drops it with this node.
     EventDispatcher::instance().addEventListenerWithSceneGraphPriority(listener, this);
-    _listener = listener;
     return true;
 }
-
-Widget::~Widget() = default;
 
 bool Widget::ancestorsVisible() const {
     for (const Node* p = getParent(); p; p = p->getParent())
