@@ -52,7 +52,7 @@ TEST(DesktopInputMapping, WindowPointsMapToDesignPointsThroughFillAndCrop) {
         {{360, 780}, {720, 1560}, {180, 390}, {192, 341}},
     };
     for (const Case& c : cases) {
-        const Viewport viewport = desktop::fillAndCropViewport(c.pixels, Size(384, 682), 1.0f);
+        const Viewport viewport = Viewport::fillAndCrop(c.pixels, Size(384, 682), 1.0f);
         const Vec2 got = desktop::windowToDesign(c.windowPoint, c.window, viewport);
         EXPECT_NEAR(got.x, c.design.x, 0.05f) << c.window.width << "x" << c.window.height << " at "
                                               << c.windowPoint.x << "," << c.windowPoint.y;

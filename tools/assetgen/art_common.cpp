@@ -30,6 +30,39 @@ void tomEyesOpen(cairo_t* cr, double cx, double cy, double u, double lookX, doub
     }
 }
 
+/// An open mouth: corners at (+-halfWidth, cornerY); the lower lip bulges through
+/// (+-lowerX, lowerY), the upper one through (+-upperX, upperY). Points in units u.
+struct MouthShape {
+    double halfWidth, cornerY, lowerX, lowerY, upperX, upperY;
+};
+struct Tongue {
+    double x, y, rx, ry;
+};
+
+void openMouth(cairo_t* cr, double cx, double cy, double u, MouthShape m, Tongue t, bool teeth, Rgb ink) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, cx - m.halfWidth * u, cy + m.cornerY * u);
+    cairo_curve_to(cr, cx - m.lowerX * u, cy + m.lowerY * u, cx + m.lowerX * u, cy + m.lowerY * u,
+                   cx + m.halfWidth * u, cy + m.cornerY * u);
+    cairo_curve_to(cr, cx + m.upperX * u, cy + m.upperY * u, cx - m.upperX * u, cy + m.upperY * u,
+                   cx - m.halfWidth * u, cy + m.cornerY * u);
+    cairo_close_path(cr);
+    setColor(cr, rgb(130, 34, 44));
+    cairo_fill_preserve(cr);
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    ellipsePath(cr, cx + t.x * u, cy + t.y * u, t.rx * u, t.ry * u);
+    setColor(cr, rgb(255, 112, 124));
+    cairo_fill(cr);
+    if (teeth) {
+        roundRectPath(cr, cx - 10 * u, cy + 5 * u, 20 * u, 6 * u, 2 * u);
+        setColor(cr, {1, 1, 1});
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    strokeWith(cr, ink, 2.2 * u);
+}
+
 void tomCheeks(cairo_t* cr, double cx, double cy, double u, double alpha) {
     for (int side = -1; side <= 1; side += 2) {
         ellipsePath(cr, cx + side * 23 * u, cy + 9 * u, 6 * u, 4 * u);
@@ -88,20 +121,7 @@ void drawTom(cairo_t* cr, double cx, double cy, double r, Mood mood) {
             tomCheeks(cr, cx, cy, u, 0.55);
             tomEyesOpen(cr, cx, cy, u, 2.0, 1.0, ink);
             // An open grin with a tongue.
-            cairo_new_path(cr);
-            cairo_move_to(cr, cx - 12 * u, cy + 9 * u);
-            cairo_curve_to(cr, cx - 9 * u, cy + 24 * u, cx + 9 * u, cy + 24 * u, cx + 12 * u, cy + 9 * u);
-            cairo_curve_to(cr, cx + 5 * u, cy + 12 * u, cx - 5 * u, cy + 12 * u, cx - 12 * u, cy + 9 * u);
-            cairo_close_path(cr);
-            setColor(cr, rgb(130, 34, 44));
-            cairo_fill_preserve(cr);
-            cairo_save(cr);
-            cairo_clip_preserve(cr);
-            ellipsePath(cr, cx + 1 * u, cy + 21 * u, 6.5 * u, 5 * u);
-            setColor(cr, rgb(255, 112, 124));
-            cairo_fill(cr);
-            cairo_restore(cr);
-            strokeWith(cr, ink, 2.2 * u);
+            openMouth(cr, cx, cy, u, {12, 9, 9, 24, 5, 12}, {1, 21, 6.5, 5}, false, ink);
             break;
         }
         case Mood::Happy: {
@@ -111,23 +131,7 @@ void drawTom(cairo_t* cr, double cx, double cy, double r, Mood mood) {
                 cairo_arc(cr, cx + side * 12.5 * u, cy - 3 * u, 6.5 * u, M_PI * 1.1, M_PI * 1.9);
                 strokeWith(cr, ink, 3.2 * u);
             }
-            cairo_new_path(cr);
-            cairo_move_to(cr, cx - 16 * u, cy + 6 * u);
-            cairo_curve_to(cr, cx - 12 * u, cy + 28 * u, cx + 12 * u, cy + 28 * u, cx + 16 * u, cy + 6 * u);
-            cairo_curve_to(cr, cx + 6 * u, cy + 10 * u, cx - 6 * u, cy + 10 * u, cx - 16 * u, cy + 6 * u);
-            cairo_close_path(cr);
-            setColor(cr, rgb(130, 34, 44));
-            cairo_fill_preserve(cr);
-            cairo_save(cr);
-            cairo_clip_preserve(cr);
-            ellipsePath(cr, cx, cy + 25 * u, 9 * u, 6 * u);
-            setColor(cr, rgb(255, 112, 124));
-            cairo_fill(cr);
-            roundRectPath(cr, cx - 10 * u, cy + 5 * u, 20 * u, 6 * u, 2 * u);
-            setColor(cr, {1, 1, 1});
-            cairo_fill(cr);
-            cairo_restore(cr);
-            strokeWith(cr, ink, 2.2 * u);
+            openMouth(cr, cx, cy, u, {16, 6, 12, 28, 6, 10}, {0, 25, 9, 6}, true, ink);
             break;
         }
         case Mood::Sorrow: {

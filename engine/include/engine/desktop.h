@@ -88,8 +88,6 @@ private:
     std::unique_ptr<Impl> _impl;
 };
 
-/// The fill-and-crop viewport of a frame size for a design size.
-Viewport fillAndCropViewport(Size frameSize, Size designSize, float contentScale);
 
 /// Draws `root` once offscreen at `frameSize` pixels (the scene controller's
 /// design size and content scale) and writes it as a PNG; false (with a

@@ -22,6 +22,10 @@ struct Viewport {
     Size visibleSize;
     float contentScale = 1.0f;  ///< texture pixels per design point of the chosen set
 
+    /// The fill-and-crop viewport of a frame (pixels) for a design size. Without
+    /// a frame the design area maps one to one.
+    static Viewport fillAndCrop(Size frameSize, Size designSize, float contentScale);
+
     /// Design point -> pixel, origin at the top-left of the view, y down.
     Vec2 designToPixel(Vec2 p) const {
         return {(p.x - visibleOrigin.x) * scale, frameSize.height - (p.y - visibleOrigin.y) * scale};

@@ -1,5 +1,6 @@
 #include "engine/application.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace engine {
@@ -33,6 +34,23 @@ std::unique_ptr<View> View::create(const std::string& title) {
     if (g_viewFactory) return g_viewFactory(title);
     // Headless: a phone-sized frame that draws nothing.
     return std::make_unique<HeadlessView>(Size(720, 1280));
+}
+
+Viewport Viewport::fillAndCrop(Size frameSize, Size designSize, float contentScale) {
+    Viewport v;
+    v.contentScale = contentScale;
+    if (frameSize.width <= 0 || frameSize.height <= 0 || designSize.width <= 0 || designSize.height <= 0) {
+        v.frameSize = designSize;
+        v.visibleSize = designSize;
+        return v;
+    }
+    // One factor for both directions, covering the frame; the overhang is cut equally.
+    v.frameSize = frameSize;
+    v.scale = std::max(frameSize.width / designSize.width, frameSize.height / designSize.height);
+    v.visibleSize = Size(frameSize.width / v.scale, frameSize.height / v.scale);
+    v.visibleOrigin =
+        Vec2((designSize.width - v.visibleSize.width) * 0.5f, (designSize.height - v.visibleSize.height) * 0.5f);
+    return v;
 }
 
 void View::setSurfaceAttributes(const SurfaceAttributes& attributes) { g_surface = attributes; }

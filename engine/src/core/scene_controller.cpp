@@ -26,21 +26,7 @@ void SceneController::setDesignResolutionSize(float width, float height, Resolut
 Size SceneController::getFrameSize() const { return _view ? _view->getFrameSize() : Size(); }
 
 Viewport SceneController::getViewport() const {
-    Viewport v;
-    v.contentScale = _contentScale;
-    const Size frame = getFrameSize();
-    if (frame.width <= 0 || frame.height <= 0) {
-        v.frameSize = _designSize;
-        v.scale = 1.0f;
-        v.visibleSize = _designSize;
-        return v;
-    }
-    v.frameSize = frame;
-    v.scale = std::max(frame.width / _designSize.width, frame.height / _designSize.height);
-    v.visibleSize = Size(frame.width / v.scale, frame.height / v.scale);
-    v.visibleOrigin = Vec2((_designSize.width - v.visibleSize.width) * 0.5f,
-                           (_designSize.height - v.visibleSize.height) * 0.5f);
-    return v;
+    return Viewport::fillAndCrop(getFrameSize(), _designSize, _contentScale);
 }
 
 Size SceneController::getVisibleSize() const { return getViewport().visibleSize; }

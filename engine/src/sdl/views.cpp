@@ -175,7 +175,7 @@ void OffscreenView::endFrame() {
 void OffscreenView::drawFrame(Node& root) {
     if (!_impl->drawing) return;
     const SceneController& controller = SceneController::instance();
-    beginFrame(fillAndCropViewport(getFrameSize(), controller.getDesignResolutionSize(),
+    beginFrame(Viewport::fillAndCrop(getFrameSize(), controller.getDesignResolutionSize(),
                                    controller.getContentScaleFactor()));
     root.visit(*_impl->drawing, Affine::identity(), 255, false);
     endFrame();
@@ -206,22 +206,6 @@ Color4B OffscreenView::pixelAt(int x, int y) const {
     Uint8 r, g, b, a;
     SDL_GetRGBA(pixel, s->format, &r, &g, &b, &a);
     return Color4B(r, g, b, a);
-}
-
-Viewport fillAndCropViewport(Size frameSize, Size designSize, float contentScale) {
-    Viewport v;
-    v.contentScale = contentScale;
-    if (frameSize.width <= 0 || frameSize.height <= 0 || designSize.width <= 0 || designSize.height <= 0) {
-        v.frameSize = designSize;
-        v.visibleSize = designSize;
-        return v;
-    }
-    v.frameSize = frameSize;
-    v.scale = std::max(frameSize.width / designSize.width, frameSize.height / designSize.height);
-    v.visibleSize = Size(frameSize.width / v.scale, frameSize.height / v.scale);
-    v.visibleOrigin = Vec2((designSize.width - v.visibleSize.width) * 0.5f,
-                           (designSize.height - v.visibleSize.height) * 0.5f);
-    return v;
 }
 
 bool renderFrameOffscreen(Node& root, Size frameSize, const std::string& pngPath) {
