@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fstream>
 #include <random>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -235,6 +236,18 @@ TEST_F(ResourcesTest, RandomIntsStayInRangeAndCoverIt) {
     }
     for (int c : counts) EXPECT_NEAR(c, 1000, 150);
     EXPECT_EQ(Random::intInclusive(3, 3), 3);
+}
+
+// The engine's draws are fixed by the language; the mapping to a range is ours, so
+// these values hold on every platform and C++ library (the browser build included).
+TEST_F(ResourcesTest, RandomIntsAreTheSameOnEveryPlatform) {
+    Random::seed(1);
+    std::vector<int> drawn;
+    for (int i = 0; i < 8; ++i) drawn.push_back(Random::intInclusive(1, 5));
+    drawn.push_back(Random::intInclusive(-12, 12));
+    drawn.push_back(Random::intInclusive(210, 258));
+    drawn.push_back(Random::intInclusive(-2147483647 - 1, 2147483647));
+    EXPECT_EQ(drawn, std::vector<int>({1, 5, 5, 4, 4, 4, 2, 2, -3, 255, -1750892400}));
 }
 
 }  // namespace
