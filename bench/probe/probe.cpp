@@ -26,6 +26,7 @@
 #include "app/GameApplication.h"
 #include "app/ResManager.h"
 #include "engine/desktop.h"
+#include "engine/platform.h"
 #include "engine/engine.h"
 #include "scenes/LevelScene.h"
 #include "scenes/LevelScene_1.h"
@@ -54,7 +55,7 @@ int launch(int level, int width, int height) {
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
-    if (!engine::desktop::installDesktopPlatform("Pelmora", "pelmora")) return 1;
+    if (!engine::platform::install(GameApplication::platformConfig())) return 1;
     engine::FileUtils::instance().setAssetRoot(bench::assetRoot());
     engine::Device::setLanguageOverride("en");
     if (level) engine::SettingsStore::instance().setInt("level", level);
@@ -85,7 +86,7 @@ int launch(int level, int width, int height) {
         controller.getContentScaleFactor(), ms, peak, drawn ? "true" : "false",
         !engine::SoundEffectPlayer::instance().isSilentBackend() ? "true" : "false");
     std::fflush(stdout);
-    engine::desktop::shutdownDesktopPlatform();
+    engine::platform::shutdown();
     std::error_code ec;
     std::filesystem::remove_all(home, ec);
     return drawn ? 0 : 1;

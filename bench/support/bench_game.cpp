@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/GameApplication.h"
 #include "app/GameConstants.h"
 #include "engine/desktop.h"
 #include "engine/engine.h"
+#include "engine/platform.h"
 #include "scenes/BaseLevelScene.h"
 #include "scenes/LevelScene.h"
 #include "scenes/LevelScene_1.h"
@@ -48,7 +50,7 @@ void setUpGame(const std::string& resourceSet, float contentScale) {
     auto& controller = engine::SceneController::instance();
     controller.setDesignResolutionSize(DESIGN_SIZE.width, DESIGN_SIZE.height, engine::ResolutionPolicy::FILL_AND_CROP);
     controller.setContentScaleFactor(contentScale);
-    engine::desktop::installTextMeasurer();
+    engine::platform::installTextMeasurer(GameApplication::platformConfig().fontFamilies);
 }
 
 engine::desktop::OffscreenView* installView(engine::Size frame, bool draw) {

@@ -11,6 +11,19 @@
 #include "scenes/LevelScene_1.h"
 #include "scenes/LevelScene_2.h"
 
+engine::platform::Config GameApplication::platformConfig() {
+    engine::platform::Config config;
+    config.organisation = "Pelmora";
+    config.app = "pelmora";
+    config.windowTitle = WINDOW_TITLE;
+    config.designSize = DESIGN_SIZE;
+    // Latin in DejaVu Sans (its condensed face: the longest lines at size 25
+    // must fit the 384-point panels), Chinese in WenQuanYi Micro Hei.
+    config.fontFamilies = {"DejaVu Sans Condensed", "DejaVu Sans", "WenQuanYi Micro Hei"};
+    config.settingsFile = "settings.txt";
+    return config;
+}
+
 void GameApplication::onSurfaceAttributes(engine::SurfaceAttributes& attributes) {
     attributes.red = 8;
     attributes.green = 8;

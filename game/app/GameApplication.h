@@ -4,6 +4,7 @@
 
 #include "app/GameConstants.h"
 #include "engine/application.h"
+#include "engine/platform.h"
 
 namespace engine {
 class Scene;
@@ -27,4 +28,8 @@ public:
     static float contentScaleOf(const Resource& resource);
 
     static constexpr const char* WINDOW_TITLE = "Pelmora";
+
+    /// What the platform is told about the game: its data folder, title,
+    /// design size, fonts and settings file.
+    static engine::platform::Config platformConfig();
 };

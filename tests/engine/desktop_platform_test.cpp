@@ -39,7 +39,11 @@ TEST(DesktopPlatform, InstallSetsUpTheDeviceAndShutdownGivesItBack) {
     {
         ScopedEnv data("XDG_DATA_HOME", home.path().string());
         ScopedEnv language("LANGUAGE", "zh_CN");
-        ASSERT_TRUE(desktop::installDesktopPlatform("pelmora-tests", "platform"));
+        platform::Config config;
+        config.organisation = "pelmora-tests";
+        config.app = "platform";
+        config.fontFamilies = desktoptest::kTestFontFamilies;
+        ASSERT_TRUE(platform::install(config));
 
         // The user's preference folder of the app, made on the way.
         const std::filesystem::path folder = SettingsStore::instance().getFolder();
@@ -56,7 +60,7 @@ TEST(DesktopPlatform, InstallSetsUpTheDeviceAndShutdownGivesItBack) {
             EXPECT_FALSE(SoundEffectPlayer::instance().isSilentBackend());
         }
 
-        desktop::shutdownDesktopPlatform();
+        platform::shutdown();
         EXPECT_EQ(TextMeasurer::installed(), nullptr);
         EXPECT_TRUE(SoundEffectPlayer::instance().isSilentBackend());
         EXPECT_EQ(SDL_WasInit(0), 0u);

@@ -93,7 +93,7 @@ std::string describe(Color4B c) {
 
 void DesktopTest::SetUp() {
     EngineTest::SetUp();
-    desktop::installTextMeasurer();
+    platform::installTextMeasurer(kTestFontFamilies);
     _oldAssetRoot = FileUtils::instance().getAssetRoot();
 }
 
@@ -135,7 +135,7 @@ void DesktopTest::loadTestSheet() {
 namespace {
 class DesktopEnvironment : public ::testing::Environment {
 public:
-    void TearDown() override { engine::desktop::shutdownDesktopPlatform(); }
+    void TearDown() override { engine::platform::shutdown(); }
 };
 const auto* g_environment = ::testing::AddGlobalTestEnvironment(new DesktopEnvironment);
 }  // namespace

@@ -4,12 +4,20 @@
 
 #include <string>
 
+#include <vector>
+
 #include <SDL.h>
 
 #include "engine/desktop.h"
+#include "engine/platform.h"
 #include "engine_test_support.h"
 
 namespace desktoptest {
+
+/// The installed fonts the text tests expect: Latin in DejaVu Sans (its
+/// condensed face first), Chinese in WenQuanYi Micro Hei.
+inline const std::vector<std::string> kTestFontFamilies = {"DejaVu Sans Condensed", "DejaVu Sans",
+                                                           "WenQuanYi Micro Hei"};
 
 /// Colours of the test sheet's quadrant picture (upright).
 constexpr engine::Color4B kRed(255, 0, 0, 255);      // top left

@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 
 #include "engine/desktop.h"
+#include "engine/platform.h"
 #include "engine/engine.h"
 #include "window_view.h"
 
@@ -41,6 +42,15 @@ public:
 private:
     std::function<void(float)> _tick;
 };
+
+platform::Config smokeConfig() {
+    platform::Config config;
+    config.organisation = "pelmora-tests";
+    config.app = "window-smoke";
+    config.windowTitle = "Pelmora";
+    config.fontFamilies = {"DejaVu Sans"};
+    return config;
+}
 
 void pushKey(Uint32 type, SDL_Keycode sym) {
     SDL_Event e{};
@@ -157,14 +167,14 @@ bool haveDisplay() {
 }
 
 TEST(DesktopWindow, OpensTitledRunsFramesTakesKeyTapsAndQuitsOnEscape) {
-    ASSERT_TRUE(desktop::installDesktopPlatform("pelmora-tests", "window-smoke"));
+    ASSERT_TRUE(platform::install(smokeConfig()));
     Record record;
     SmokeApp app(record, [](int frame) {
         if (frame == 30) pushKey(SDL_KEYDOWN, SDLK_SPACE);
         if (frame == 32) pushKey(SDL_KEYUP, SDLK_SPACE);
         if (frame == 60) pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
     });
-    EXPECT_EQ(desktop::runApplication(app), 0);
+    EXPECT_EQ(platform::run(app), 0);
     std::printf("%d frames in %.3f s of frame time on the %s renderer\n", record.frames, record.seconds,
                 record.renderer.c_str());
 
@@ -190,7 +200,7 @@ TEST(DesktopWindow, OpensTitledRunsFramesTakesKeyTapsAndQuitsOnEscape) {
 }
 
 TEST(DesktopWindow, ClosingTheWindowQuitsAndMinimisingPausesTheGame) {
-    ASSERT_TRUE(desktop::installDesktopPlatform("pelmora-tests", "window-smoke"));
+    ASSERT_TRUE(platform::install(smokeConfig()));
     Record record;
     SmokeApp app(record, [](int frame) {
         if (frame == 10) {
@@ -208,7 +218,7 @@ TEST(DesktopWindow, ClosingTheWindowQuitsAndMinimisingPausesTheGame) {
             SDL_PushEvent(&e);
         }
     });
-    EXPECT_EQ(desktop::runApplication(app), 0);
+    EXPECT_EQ(platform::run(app), 0);
     EXPECT_GE(record.frames, 15);
     EXPECT_LE(record.frames, 18);
     EXPECT_EQ(record.backgrounds, 1);
@@ -216,13 +226,13 @@ TEST(DesktopWindow, ClosingTheWindowQuitsAndMinimisingPausesTheGame) {
 }
 
 TEST(DesktopWindow, ALaunchThatFailsGivesExitCodeOne) {
-    ASSERT_TRUE(desktop::installDesktopPlatform("pelmora-tests", "window-smoke"));
+    ASSERT_TRUE(platform::install(smokeConfig()));
     struct Failing : Application {
         bool onLaunch() override { return false; }
         void onBackground() override {}
         void onForeground() override {}
     } app;
-    EXPECT_EQ(desktop::runApplication(app), 1);
+    EXPECT_EQ(platform::run(app), 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "course.h"
 #include "engine/desktop.h"
+#include "engine/platform.h"
 #include "scenes/BaseLevelScene.h"
 #include "slides/Course.h"
 #include "slides/CourseSlide.h"
@@ -105,7 +106,7 @@ int runMap(const MapOptions& o) {
     const int slides = levelSlideCount(o.level);
     const float width = DESIGN_SIZE.width * static_cast<float>(slides);
     const float height = DESIGN_SIZE.height;
-    engine::desktop::installTextMeasurer();
+    engine::platform::installTextMeasurer();
     // One design point to the pixel: the design area is the whole course.
     controller.setDesignResolutionSize(width, height, engine::ResolutionPolicy::FILL_AND_CROP);
     controller.setContentScaleFactor(1.0f);

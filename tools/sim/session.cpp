@@ -9,6 +9,7 @@
 #include "app/DataHelper.h"
 #include "app/GameApplication.h"
 #include "engine/desktop.h"
+#include "engine/platform.h"
 #include "scenes/BaseLevelScene.h"
 #include "scenes/LevelScene.h"
 #include "slides/CourseSlide.h"
@@ -26,28 +27,35 @@ bool initEnvironment(Environment& env, std::string& error) {
     if (env.assetRoot.empty()) {
         if (const char* fromEnv = std::getenv("PELMORA_ASSETS")) env.assetRoot = fromEnv;
     }
-    if (env.assetRoot.empty()) {
-        // Next to the binary when installed, else the build's own asset folder.
-        const std::string beside = engine::FileUtils::executableDirectory() + "/assets";
-        env.assetRoot = fs::is_directory(beside + "/res_small") ? beside : std::string(PELMORA_SIM_ASSET_DIR);
+    engine::platform::Config config = GameApplication::platformConfig();
+    config.assetRoot = env.assetRoot;
+    // The headless platform: no window, no sound device, and a settings
+    // folder of its own, so the saved level is ours to set and no player's
+    // settings are touched.
+    if (!engine::platform::install(config)) {
+        error = "the headless platform did not start";
+        return false;
     }
+    env.assetRoot = engine::FileUtils::instance().getAssetRoot();
     std::error_code ec;
+    if (!fs::is_directory(fs::path(env.assetRoot) / "res_small", ec) && *PELMORA_SIM_ASSET_DIR &&
+        config.assetRoot.empty()) {
+        // Not installed next to its assets: the build's own asset folder.
+        env.assetRoot = PELMORA_SIM_ASSET_DIR;
+        engine::FileUtils::instance().setAssetRoot(env.assetRoot);
+    }
     if (env.assetRoot.empty() || !fs::is_regular_file(fs::path(env.assetRoot) / "res_small" / "common.plist", ec)) {
         error = "no game assets at '" + env.assetRoot +
                 "' (res_small/common.plist is missing); build the 'assets' target or pass --assets DIR";
+        engine::platform::shutdown();
         return false;
     }
-    engine::FileUtils::instance().setAssetRoot(env.assetRoot);
-
-    // A settings folder of our own: the saved level is ours to set, and no
-    // player's settings are touched.
-    std::string pattern = (fs::temp_directory_path(ec) / "pelmora-sim-XXXXXX").string();
-    if (ec || !::mkdtemp(pattern.data())) {
-        error = "cannot make a temporary settings folder under " + fs::temp_directory_path(ec).string();
+    env.settingsFolder = engine::SettingsStore::instance().getFolder();
+    if (env.settingsFolder.empty()) {
+        error = "no settings folder for the run";
+        engine::platform::shutdown();
         return false;
     }
-    env.settingsFolder = pattern;
-    engine::SettingsStore::instance().setFolder(env.settingsFolder);
     engine::Device::setLanguageOverride(env.language);
     return true;
 }
@@ -64,11 +72,8 @@ bool startCommandEnvironment(Environment& env, const std::string& assets, const 
 void shutdownEnvironment(Environment& env) {
     engine::SceneController::instance().reset();
     engine::ReleasePool::instance().drain();
-    if (!env.settingsFolder.empty()) {
-        std::error_code ec;
-        fs::remove_all(env.settingsFolder, ec);
-        env.settingsFolder.clear();
-    }
+    engine::platform::shutdown();  // removes the settings folder
+    env.settingsFolder.clear();
 }
 
 std::string CandyId::name() const {
@@ -116,7 +121,7 @@ bool Session::launch(int levelNumber, std::uint32_t seed, engine::Size frameSize
     _offscreen = nullptr;
 
     if (offscreen) {
-        engine::desktop::installTextMeasurer();
+        engine::platform::installTextMeasurer();
         auto view = std::make_unique<engine::desktop::OffscreenView>(frameSize);
         _offscreen = view.get();
         controller.setView(std::move(view));

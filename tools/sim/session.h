@@ -27,11 +27,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 /// Where taps land: in the middle of the course, clear of the HUD and of the dialogs' buttons.
 constexpr engine::Vec2 kTapPoint{192.0f, 60.0f};
 
-/// Process-wide set-up: asset root, language, a private settings folder.
+/// Process-wide set-up on the headless platform: asset root, language, a
+/// private settings folder.
 struct Environment {
     std::string assetRoot;
     std::string language = "en";
-    std::string settingsFolder;  ///< made by init(), removed by shutdown()
+    std::string settingsFolder;  ///< the platform's, removed by shutdown()
 };
 
 /// Finds the assets, makes a private settings folder and fixes the language.

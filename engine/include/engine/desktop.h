@@ -1,7 +1,7 @@
 #pragma once
-// The desktop front end: what main(), the tools and the tests call to run the
-// engine on SDL2 - a real window for the game, or offscreen pictures.
-// No SDL header leaks through here.
+// Helpers of the SDL front end for the tools and the tests: offscreen
+// pictures, and the geometry of a window and its input. Starting the engine
+// on a platform is engine/platform.h. No SDL header leaks through here.
 
 #include <memory>
 #include <string>
@@ -15,31 +15,6 @@ class Application;
 class Node;
 
 namespace desktop {
-
-/// Sets the engine up for the desktop: the View factory that opens a window,
-/// the platform's preferred locales for Device, the settings folder (the
-/// user's preference path for `organisation`/`app`), the font-based text
-/// measurer and the SDL_mixer sound backend (the silent one, said once, when
-/// there is no audio device). The asset root stays FileUtils' default, the
-/// "assets" folder next to the executable. False (with a message) when SDL
-/// itself cannot start.
-bool installDesktopPlatform(const std::string& organisation, const std::string& app);
-
-/// Starts the application (surface attributes, then its launch hook, which
-/// makes the view with View::create and runs the first scene) and runs the
-/// frame loop until the window is closed, Escape is pressed or the scene
-/// controller is ended. Releases everything (shutdownDesktopPlatform) before
-/// returning the process exit code: 0 after a clean quit, 1 when the launch
-/// failed or no window could be opened.
-int runApplication(Application& app);
-
-/// Installs the text measurer that uses the real fonts (tools and tests that
-/// draw offscreen without the whole desktop platform). Safe to call again.
-void installTextMeasurer();
-
-/// Releases what the platform holds: the running scene and the view, the
-/// sound backend (back to silent), the text measurer, the fonts, and SDL.
-void shutdownDesktopPlatform();
 
 /// The window size, in screen coordinates, for a desktop whose usable area is
 /// `usable`: portrait 9:16, about 80% of the usable height, never larger than

@@ -12,8 +12,8 @@ class FileUtils {
 public:
     static FileUtils& instance();
 
-    /// The folder that holds the runtime assets. By default the "assets" folder
-    /// next to the executable, else <prefix>/share/pelmora/assets.
+    /// The folder that holds the runtime assets, set by the platform when it is
+    /// installed (empty before: names are then taken relative to the working folder).
     const std::string& getAssetRoot() const { return _assetRoot; }
     void setAssetRoot(const std::string& root);
 
@@ -30,8 +30,6 @@ public:
 
     /// Whole file by full path; nullopt when it cannot be read.
     static std::optional<std::string> readFile(const std::string& fullPath);
-    /// Folder of the running executable (empty if unknown).
-    static std::string executableDirectory();
 
 private:
     FileUtils();

@@ -5,6 +5,7 @@
 // A file that cannot be read (corrupt, truncated, foreign) reads as defaults,
 // with one warning naming it; it is kept aside as <file>.broken.
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -21,13 +22,20 @@ public:
     /// Writes every value to the file; false (with a message) when it could not.
     bool flush();
 
-    /// The folder of the settings file. Default: the platform's data folder for
-    /// the game ($XDG_DATA_HOME/pelmora or ~/.local/share/pelmora); the desktop
-    /// front end sets SDL's preference path. Setting it reloads the values.
+    /// The folder of the settings file, handed in by the platform (its data
+    /// folder for the game). Until one is set the values are the defaults and
+    /// a flush keeps nothing. Setting it reloads the values.
     void setFolder(const std::string& folder);
     const std::string& getFolder() const { return _folder; }
     std::string filePath() const;
     static constexpr const char* kFileName = "settings.txt";
+    /// The settings file's name inside the folder (kFileName unless the
+    /// application names another); reloads the values.
+    void setFileName(const std::string& name);
+    const std::string& getFileName() const { return _fileName; }
+    /// Called after every flush that wrote the file (a platform whose file
+    /// system needs an explicit save, as a web page's, hooks in here).
+    void setFlushListener(std::function<void()> listener);
 
     /// Forgets the values in memory and reads the file again.
     void reload();
@@ -41,6 +49,8 @@ private:
     void ensureLoaded() const;
 
     std::string _folder;
+    std::string _fileName = kFileName;
+    std::function<void()> _flushListener;
     mutable bool _loaded = false;
     mutable std::map<std::string, std::string> _values;  // "b:1", "i:42"
 };

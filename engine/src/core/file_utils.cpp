@@ -5,8 +5,6 @@
 #include <system_error>
 #include <filesystem>
 
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 
 namespace engine {
@@ -16,28 +14,7 @@ FileUtils& FileUtils::instance() {
     return utils;
 }
 
-std::string FileUtils::executableDirectory() {
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n <= 0) return {};
-    buffer[n] = '\0';
-    return fs::path(buffer).parent_path().string();
-}
-
-FileUtils::FileUtils() {
-    const std::string exe = executableDirectory();
-    if (exe.empty()) return;
-    std::error_code ec;
-    const fs::path beside = fs::path(exe) / "assets";
-    const fs::path installed = fs::path(exe) / ".." / "share" / "pelmora" / "assets";
-    if (fs::is_directory(beside, ec)) {
-        _assetRoot = beside.string();
-    } else if (fs::is_directory(installed, ec)) {
-        _assetRoot = fs::weakly_canonical(installed, ec).string();
-    } else {
-        _assetRoot = beside.string();
-    }
-}
+FileUtils::FileUtils() = default;
 
 void FileUtils::setAssetRoot(const std::string& root) { _assetRoot = root; }
 

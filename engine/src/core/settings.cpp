@@ -40,12 +40,6 @@ bool validKey(const std::string& key) {
     return true;
 }
 
-std::string defaultFolder() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/pelmora";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/pelmora";
-    return ".";
-}
-
 bool writeAll(int fd, const std::string& data) {
     const char* p = data.data();
     std::size_t left = data.size();
@@ -68,9 +62,19 @@ SettingsStore& SettingsStore::instance() {
     return store;
 }
 
-SettingsStore::SettingsStore() : _folder(defaultFolder()) {}
+SettingsStore::SettingsStore() = default;
 
-std::string SettingsStore::filePath() const { return (fs::path(_folder) / kFileName).string(); }
+std::string SettingsStore::filePath() const {
+    if (_folder.empty()) return {};
+    return (fs::path(_folder) / _fileName).string();
+}
+
+void SettingsStore::setFileName(const std::string& name) {
+    _fileName = name.empty() ? std::string(kFileName) : name;
+    reload();
+}
+
+void SettingsStore::setFlushListener(std::function<void()> listener) { _flushListener = std::move(listener); }
 
 void SettingsStore::setFolder(const std::string& folder) {
     _folder = folder;
@@ -133,6 +137,7 @@ void SettingsStore::ensureLoaded() const {
     _loaded = true;
     _values.clear();
     const std::string path = filePath();
+    if (path.empty()) return;  // no folder yet: the defaults
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(path, ec);
     if (!fs::exists(status)) return;
@@ -181,6 +186,10 @@ void SettingsStore::setInt(const std::string& key, int value) {
 
 bool SettingsStore::flush() {
     ensureLoaded();
+    if (_folder.empty()) {
+        logError("settings", "no settings folder: the settings are not kept");
+        return false;
+    }
     std::error_code ec;
     fs::create_directories(_folder, ec);
     const std::string path = filePath();
@@ -214,6 +223,7 @@ bool SettingsStore::flush() {
         ::fsync(dir);
         ::close(dir);
     }
+    if (_flushListener) _flushListener();
     return true;
 }
 

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <fontconfig/fontconfig.h>
-
 #include "engine/log.h"
 #include "engine/scene_controller.h"
 
@@ -208,9 +206,22 @@ FontLibrary::~FontLibrary() {
     // At exit SDL_ttf may already be gone; only close what is safe to close.
     if (g_ttfReady) {
         for (auto& [key, font] : _fonts) TTF_CloseFont(font);
+        for (Candidate& c : _candidates)
+            if (c.probe) TTF_CloseFont(c.probe);
     }
     _fonts.clear();
-    if (_fontconfigReady) dropCandidates();
+    _candidates.clear();
+}
+
+void FontLibrary::setFontFiles(std::vector<FontFile> files, std::string missingHint) {
+    clear();
+    for (FontFile& f : files) {
+        Candidate c;
+        c.file = std::move(f);
+        _candidates.push_back(std::move(c));
+    }
+    _missingHint = std::move(missingHint);
+    _noFontReported = false;
 }
 
 void FontLibrary::clear() {
@@ -218,103 +229,51 @@ void FontLibrary::clear() {
     _fonts.clear();
     _fontOrder.clear();
     _faceByText.clear();
-    dropCandidates();
-    if (_fontconfigReady) {
-        FcFini();
-        _fontconfigReady = false;
-    }
-}
-
-bool FontLibrary::ensureCandidates() {
-    if (_fontconfigReady) return true;
-    if (!FcInit()) {
-        if (!_noFontReported) logError("text", "fontconfig cannot start: labels show no text");
-        _noFontReported = true;
-        return false;
-    }
-    _fontconfigReady = true;
-
-    // Every usable font in the order fontconfig prefers them for the game's
-    // families and style, made once: fontconfig ranks coverage of the text
-    // above the family, so the face for a text is the first of these that
-    // has all its characters. Sorting all fonts for every new text (a score
-    // that changed, a message) took milliseconds, more with many fonts installed.
-    FcPattern* pattern = FcPatternCreate();
-    // Latin in DejaVu Sans (its condensed face: the game's longest lines at size 25
-    // must fit its 384-point panels), Chinese in WenQuanYi Micro Hei; whatever
-    // covers the text best wins.
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans Condensed"));
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("WenQuanYi Micro Hei"));
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_SEMICONDENSED);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-
-    FcResult result = FcResultNoMatch;
-    if (FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result)) {
-        for (int i = 0; i < set->nfont; ++i) {
-            FcPattern* font = set->fonts[i];
-            FcChar8* file = nullptr;
-            FcChar8* format = nullptr;
-            FcChar8* family = nullptr;
-            FcCharSet* charset = nullptr;
-            int index = 0;
-            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
-            if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) == FcResultMatch) {
-                const std::string f(reinterpret_cast<const char*>(format));
-                if (f != "TrueType" && f != "CFF") continue;  // what SDL_ttf opens well
-            }
-            FcPatternGetInteger(font, FC_INDEX, 0, &index);
-            FcPatternGetString(font, FC_FAMILY, 0, &family);
-            Candidate c;
-            c.file = reinterpret_cast<const char*>(file);
-            c.index = index;
-            c.family = family ? reinterpret_cast<const char*>(family) : "";
-            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) == FcResultMatch) c.charset = FcCharSetCopy(charset);
-            _candidates.push_back(std::move(c));
-        }
-        FcFontSetDestroy(set);
-    }
-    FcPatternDestroy(pattern);
-    return true;
-}
-
-void FontLibrary::dropCandidates() {
     for (Candidate& c : _candidates)
-        if (c.charset) FcCharSetDestroy(c.charset);
+        if (c.probe) TTF_CloseFont(c.probe);
     _candidates.clear();
+}
+
+bool FontLibrary::covers(Candidate& c, std::uint32_t codepoint) {
+    if (c.file.hasChar) return c.file.hasChar(codepoint);
+    // A file that comes without its list of characters is asked itself.
+    if (!c.probe && !c.unopenable) {
+        if (ensureTextReady()) c.probe = TTF_OpenFontIndex(c.file.file.c_str(), 12, c.file.index);
+        if (!c.probe) {
+            c.unopenable = true;
+            reportOnce(_reported, "open:" + c.file.file, "cannot open the font " + c.file.file + ": " + TTF_GetError());
+        }
+    }
+    return c.probe && TTF_GlyphIsProvided32(c.probe, codepoint) != 0;
 }
 
 FontFace FontLibrary::chooseFace(const std::vector<std::uint32_t>& codepoints) {
     FontFace chosen;
-    if (!ensureCandidates()) return chosen;
-    FcCharSet* wanted = FcCharSetCreate();
+    std::vector<std::uint32_t> wanted;
     for (std::uint32_t c : codepoints)
-        if (c >= 0x20) FcCharSetAddChar(wanted, c);
-    const FcChar32 wantedCount = FcCharSetCount(wanted);
+        if (c >= 0x20) wanted.push_back(c);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
 
     // The first that covers the most (all, when one does).
-    FcChar32 bestCount = 0;
-    for (const Candidate& c : _candidates) {
-        const FcChar32 covered = c.charset ? FcCharSetIntersectCount(wanted, c.charset) : 0;
+    std::size_t bestCount = 0;
+    for (Candidate& c : _candidates) {
+        if (c.unopenable) continue;
+        std::size_t covered = 0;
+        for (std::uint32_t w : wanted) covered += covers(c, w) ? 1 : 0;
+        if (c.unopenable) continue;
         if (!chosen.valid() || covered > bestCount) {
-            chosen.file = c.file;
-            chosen.index = c.index;
-            chosen.family = c.family;
+            chosen.file = c.file.file;
+            chosen.index = c.file.index;
+            chosen.family = c.file.family;
             bestCount = covered;
         }
-        if (covered == wantedCount) break;
+        if (covered == wanted.size()) break;
     }
-    FcCharSetDestroy(wanted);
-    chosen.coversAll = chosen.valid() && bestCount == wantedCount;
+    chosen.coversAll = chosen.valid() && bestCount == wanted.size();
     if (!chosen.valid() && !_noFontReported) {
         _noFontReported = true;
-        logError("text", "fontconfig finds no scalable font: labels show no text "
-                         "(install fonts-dejavu-core, fonts-dejavu-extra and fonts-wqy-microhei)");
+        logError("text", "no usable font: labels show no text" + (_missingHint.empty() ? "" : " (" + _missingHint + ")"));
     }
     return chosen;
 }
@@ -325,7 +284,7 @@ FontFace FontLibrary::faceFor(const std::string& text) {
     FontFace face = chooseFace(decodeUtf8(text));
     if (face.valid() && !face.coversAll)
         reportOnce(_reported, "cover:" + face.file,
-                   "no installed font has every character of \"" + text + "\"; using " + face.family);
+                   "no font has every character of \"" + text + "\"; using " + face.family);
     if (_faceByText.size() >= kMaxRememberedTexts) _faceByText.clear();
     _faceByText.emplace(text, face);
     return face;

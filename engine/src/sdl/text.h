@@ -1,9 +1,10 @@
 #pragma once
-// Text for the desktop front end: fonts found through fontconfig by the
-// characters of the text, SDL_ttf fonts cached per (file, pixel size), line
+// Text on SDL_ttf: the face for a text chosen by its characters among the
+// font files the platform lists, fonts cached per (file, pixel size), line
 // breaking, shrink-to-fit and rendering into a surface.
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <string>
@@ -14,7 +15,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include "engine/label.h"
 #include "engine/math.h"
@@ -28,6 +28,15 @@ struct FontFace {
     std::string family;
     bool coversAll = false;  ///< whether it has a glyph for every character of the text it was chosen for
     bool valid() const { return !file.empty(); }
+};
+
+/// A font file the platform offers, in its order of preference.
+struct FontFile {
+    std::string file;
+    int index = 0;
+    std::string family;
+    /// Whether the face has a glyph for a character; empty: the font is asked.
+    std::function<bool(std::uint32_t)> hasChar;
 };
 
 /// Text laid out in lines at one pixel size.
@@ -47,9 +56,13 @@ class FontLibrary {
 public:
     static FontLibrary& instance();
 
-    /// The face that covers every character of `text` (Latin: DejaVu Sans,
-    /// Chinese: WenQuanYi Micro Hei); when none covers all, the one that
-    /// covers the most. Invalid when fontconfig finds no usable font at all.
+    /// The font files to choose from, best first, and what to tell the user
+    /// when there is none. Forgets every earlier choice.
+    void setFontFiles(std::vector<FontFile> files, std::string missingHint);
+    bool hasFontFiles() const { return !_candidates.empty(); }
+
+    /// The first face that covers every character of `text`; when none covers
+    /// all, the one that covers the most. Invalid when there is no usable font.
     FontFace faceFor(const std::string& text);
     /// An open font of `pixelSize` pixels per em, cached; null (reported once) on failure.
     TTF_Font* font(const FontFace& face, int pixelSize);
@@ -70,25 +83,22 @@ public:
     SDL_Surface* render(TTF_Font* font, const TextLayout& layout, TextAlignment hAlign, VerticalAlignment vAlign,
                         int width, int height);
 
-    /// Closes every font and forgets every choice (before TTF_Quit).
+    /// Closes every font and forgets the files and every choice (before TTF_Quit).
     void clear();
     std::size_t openFontCount() const { return _fonts.size(); }
 
 private:
     FontLibrary() = default;
     ~FontLibrary();
-    FontFace chooseFace(const std::vector<std::uint32_t>& codepoints);
-    /// Fills `_candidates` once: false when fontconfig cannot start.
-    bool ensureCandidates();
-    void dropCandidates();
-
-    /// A usable font in the order of preference, with the characters it has.
+    /// A font file in the order of preference, with a small open face to ask
+    /// for glyphs when the platform gave no list of characters.
     struct Candidate {
-        std::string file;
-        int index = 0;
-        std::string family;
-        FcCharSet* charset = nullptr;  // a reference of our own, or null
+        FontFile file;
+        TTF_Font* probe = nullptr;
+        bool unopenable = false;
     };
+    FontFace chooseFace(const std::vector<std::uint32_t>& codepoints);
+    bool covers(Candidate& candidate, std::uint32_t codepoint);
 
     struct FontKey {
         std::string file;
@@ -103,7 +113,7 @@ private:
     std::unordered_map<std::string, FontFace> _faceByText;
     std::vector<Candidate> _candidates;
     std::map<std::string, bool> _reported;
-    bool _fontconfigReady = false;
+    std::string _missingHint;
     bool _noFontReported = false;
 };
 
@@ -115,7 +125,7 @@ public:
 
 /// TTF_Init once; false (with a message) when it fails.
 bool ensureTextReady();
-/// Closes the fonts, TTF_Quit and fontconfig's caches.
+/// Closes the fonts and the font list, then TTF_Quit.
 void shutdownText();
 
 }  // namespace engine::sdl

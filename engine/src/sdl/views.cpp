@@ -1,4 +1,4 @@
-// The two drawing views of the desktop: the window and the memory surface.
+// The two drawing views on SDL: the window (or a page's canvas) and the memory surface.
 
 #include <algorithm>
 #include <cmath>
@@ -26,17 +26,22 @@ bool ensureVideo() {
     return true;
 }
 
-std::unique_ptr<WindowView> WindowView::open(const std::string& title) {
-    if (!ensureVideo()) return nullptr;
-    ensureTextReady();
-
+Size usableDisplaySize() {
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
         if (SDL_GetDisplayBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) usable = SDL_Rect{0, 0, 720, 1280};
     }
-    const Size size = desktop::chooseWindowSize(Size(static_cast<float>(usable.w), static_cast<float>(usable.h)));
-    const int w = static_cast<int>(size.width);
-    const int h = static_cast<int>(size.height);
+    return Size(static_cast<float>(usable.w), static_cast<float>(usable.h));
+}
+
+std::unique_ptr<WindowView> WindowView::open(const std::string& title, const std::function<Size()>& chooseSize,
+                                             Uint32 extraFlags) {
+    if (!ensureVideo()) return nullptr;
+    ensureTextReady();
+
+    const Size size = chooseSize();
+    const int w = std::max(1, static_cast<int>(size.width));
+    const int h = std::max(1, static_cast<int>(size.height));
 
     // The bit depths the application asked for; they matter to an OpenGL renderer only.
     const SurfaceAttributes a = View::getSurfaceAttributes();
@@ -47,7 +52,7 @@ std::unique_ptr<WindowView> WindowView::open(const std::string& title) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
 
-    const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+    const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | extraFlags;
     const int x = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
     const int y = SDL_WINDOWPOS_CENTERED_DISPLAY(0);
     SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);

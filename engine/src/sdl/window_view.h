@@ -1,7 +1,8 @@
 #pragma once
-// The game's window: an SDL2 window with a hardware renderer where there is
-// one, else the software one (as under Xvfb).
+// The game's window: an SDL2 window (a page's canvas in a browser) with a
+// hardware renderer where there is one, else the software one (as under Xvfb).
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,9 +15,10 @@ namespace engine::sdl {
 
 class WindowView final : public View {
 public:
-    /// Opens the window, portrait 9:16 at about 80% of the usable desktop
-    /// height; null (with a message) when there is no display.
-    static std::unique_ptr<WindowView> open(const std::string& title);
+    /// Opens the window at the size `chooseSize` gives once the video system
+    /// is up (screen coordinates); null (with a message) when there is no display.
+    static std::unique_ptr<WindowView> open(const std::string& title, const std::function<Size()>& chooseSize,
+                                            Uint32 extraFlags = 0);
     ~WindowView() override;
     WindowView(const WindowView&) = delete;
     WindowView& operator=(const WindowView&) = delete;
@@ -50,5 +52,7 @@ private:
 
 /// SDL's video subsystem on (once); false with a message when there is no display.
 bool ensureVideo();
+/// The usable area of the first display in screen coordinates (720 x 1280 when it tells nothing).
+Size usableDisplaySize();
 
 }  // namespace engine::sdl

@@ -1,0 +1,40 @@
+#pragma once
+// The frame clock that every platform's loop drives: it turns the time of a
+// frame into the step of the scene controller, caps a long gap, and stops
+// while the application is in the background.
+
+namespace engine {
+
+class Application;
+
+class FrameClock {
+public:
+    /// The longest step passed on: after a stall (a debugger stop, a window
+    /// being dragged, a slow disk, a throttled tab) the game goes on from
+    /// where it was instead of jumping ahead by the whole pause.
+    static constexpr double kMaxStepSeconds = 0.25;
+
+    /// One frame at `now` (seconds on any steady clock): steps the scene
+    /// controller by the time since the last frame, capped. Nothing runs in
+    /// the background or while the controller is stopped; the first frame
+    /// after a pause steps by nothing. Returns whether a step ran.
+    bool tick(double now);
+    /// One frame of a fixed length (replays and tests), capped the same way.
+    bool tickFixed(double seconds);
+
+    /// The application leaves the foreground: its hook runs once and frames stop.
+    void toBackground(Application& app);
+    /// The application comes back: its hook runs once; the gap is not stepped.
+    void toForeground(Application& app);
+    bool inBackground() const { return _background; }
+
+    /// Forgets the time of the last frame (the next tick steps by nothing).
+    void restart() { _hasLast = false; }
+
+private:
+    bool _background = false;
+    bool _hasLast = false;
+    double _last = 0;
+};
+
+}  // namespace engine

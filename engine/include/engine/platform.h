@@ -1,0 +1,65 @@
+#pragma once
+// The platform the engine runs on - a desktop window, a browser page, or
+// nothing at all (tools) - behind three calls. One back end is linked into a
+// program; the application never asks which.
+
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace engine {
+
+class Application;
+
+namespace platform {
+
+/// What the application tells the platform about itself.
+struct Config {
+    /// The application's identity for its data folder (organisation/app).
+    std::string organisation;
+    std::string app;
+    /// The window's title (a page's title comes from the page).
+    std::string windowTitle;
+    /// The design area; a desktop window takes its shape.
+    Size designSize{720, 1280};
+    /// Font families in order of preference; for each text the first that
+    /// has all its characters draws it (the platform's sans-serif comes after).
+    std::vector<std::string> fontFamilies;
+    /// The settings file's name inside the data folder.
+    std::string settingsFile = "settings.txt";
+    /// The asset root; empty: where the platform keeps them (next to the
+    /// executable, or the page's file system).
+    std::string assetRoot;
+};
+
+/// Sets the engine up for this platform: the asset root, the settings folder
+/// and file, the device's locales, the fonts and the text measurer, the sound
+/// backend and the view factory. False (with a message) when the platform
+/// cannot start at all.
+bool install(const Config& config);
+
+/// Starts the application (surface attributes, then its launch hook) and
+/// drives its frames. On the desktop it loops until the window is closed,
+/// Escape is pressed or the scene controller is ended, shuts down, and
+/// returns the exit code (0 after a clean quit, 1 when the launch failed or
+/// made no window). In a browser it hands the frames to the page and returns
+/// at once. Headless it only launches: the caller steps the frames.
+int run(Application& app);
+
+/// Releases what the platform holds: the running scene and the view, the
+/// sound backend, the text measurer, the fonts and the system layer.
+void shutdown();
+
+/// The configuration of the last install (the defaults before).
+const Config& config();
+
+/// Installs the text measurer with the platform's fonts for `fontFamilies`
+/// (tools and tests that draw offscreen without installing the platform).
+/// Safe to call again.
+void installTextMeasurer(const std::vector<std::string>& fontFamilies);
+/// The same with the families of the installed configuration.
+void installTextMeasurer();
+
+}  // namespace platform
+}  // namespace engine

@@ -1,0 +1,134 @@
+// The desktop loop: a window of its own, a blocking frame loop paced by vsync
+// or by hand, minimise/restore as background/foreground, Escape or closing
+// the window quits.
+
+#include <algorithm>
+
+#include <SDL.h>
+
+#include "engine/desktop.h"
+#include "engine/frame_clock.h"
+#include "engine/log.h"
+#include "engine/scene_controller.h"
+#include "input.h"
+#include "platform_backend.h"
+#include "system.h"
+#include "window_view.h"
+
+namespace engine::platform::backend {
+
+bool start(const Config& config) {
+    // A game in a window: leave the desktop's compositor on (SDL would turn it off).
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (!sdl::startSystem(config.app)) return false;
+    platform::installTextMeasurer(config.fontFamilies);
+    View::setFactory([](const std::string& title) -> std::unique_ptr<View> {
+        const std::string& name = title.empty() ? platform::config().windowTitle : title;
+        return sdl::WindowView::open(name, [] { return desktop::chooseWindowSize(sdl::usableDisplaySize()); });
+    });
+    return true;
+}
+
+void stop() { sdl::stopSystem(); }
+
+int drive(Application& app) {
+    SceneController& controller = SceneController::instance();
+    if (!app.start()) {
+        logError("desktop", "the application did not launch");
+        platform::shutdown();
+        return 1;
+    }
+    auto* window = dynamic_cast<sdl::WindowView*>(controller.getView());
+    if (!window) {
+        logError("desktop", "no window to run in (the launch made no window view)");
+        platform::shutdown();
+        return 1;
+    }
+
+    // With vsync at about the frame rate, presenting paces the loop; otherwise
+    // (no vsync, as under Xvfb, or a faster display) the loop sleeps.
+    bool paceByHand = !window->hasVsync();
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(window->window(), &mode) == 0 && mode.refresh_rate > 0) {
+        const double framesPerSecond = 1.0 / std::max(1e-3, controller.getAnimationInterval());
+        if (mode.refresh_rate > framesPerSecond * 1.2) paceByHand = true;
+    } else {
+        paceByHand = true;
+    }
+
+    sdl::InputRouter input;
+    FrameClock clock;
+    bool quit = false;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 deadline = 0;
+
+    auto toBackground = [&] {
+        input.cancel();
+        clock.toBackground(app);
+    };
+    auto handle = [&](const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                quit = true;
+                return;
+            case SDL_APP_WILLENTERBACKGROUND:
+                toBackground();
+                return;
+            case SDL_APP_DIDENTERFOREGROUND:
+                clock.toForeground(app);
+                return;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: quit = true; break;
+                    case SDL_WINDOWEVENT_MINIMIZED: toBackground(); break;
+                    case SDL_WINDOWEVENT_RESTORED: clock.toForeground(app); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: input.cancel(); break;
+                    default: break;
+                }
+                return;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                    quit = true;
+                    return;
+                }
+                break;
+            default:
+                break;
+        }
+        input.handle(e, window->windowSize(), controller.getViewport());
+    };
+
+    while (!quit) {
+        SDL_Event event;
+        if (!controller.isAnimating()) {
+            // Stopped (in the background): nothing to draw, wait for the platform.
+            if (SDL_WaitEventTimeout(&event, 200)) handle(event);
+        }
+        while (!quit && SDL_PollEvent(&event)) handle(event);
+        if (quit || window->shouldClose() || controller.isEnded()) break;
+
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        if (!clock.tick(static_cast<double>(frameStart) / frequency)) continue;
+        if (controller.isEnded()) break;
+
+        if (paceByHand) {
+            // Frames start on a grid of the interval; a late frame moves the grid.
+            const Uint64 interval =
+                static_cast<Uint64>(std::max(1e-3, controller.getAnimationInterval()) * frequency);
+            deadline = (deadline == 0 || frameStart > deadline + interval) ? frameStart + interval
+                                                                             : deadline + interval;
+            Uint64 now = SDL_GetPerformanceCounter();
+            if (now < deadline) {
+                const double ms = static_cast<double>(deadline - now) * 1000.0 / frequency;
+                if (ms >= 1.0) SDL_Delay(static_cast<Uint32>(ms));
+                while (SDL_GetPerformanceCounter() < deadline) {
+                }
+            }
+        }
+    }
+
+    platform::shutdown();
+    return 0;
+}
+
+}  // namespace engine::platform::backend

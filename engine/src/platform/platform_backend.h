@@ -1,0 +1,62 @@
+#pragma once
+// The private contract between the engine's platform layer (platform.cpp,
+// shared) and one back end. Every back end folder (desktop/, web/,
+// headless/) holds the same three files and implements all of this:
+//
+//   files.cpp  std::string assetRoot(const Config&)
+//                  where the assets are when the config names no root
+//              bool dataFolder(const Config&, std::string& folder, std::string& whyNot)
+//                  the settings folder, ready to read when it returns (a web
+//                  page's stored files are loaded before the launch)
+//              void persist()
+//                  after each settings flush: make the written file durable
+//                  (a page syncs its file system now: a closing page gives no
+//                  control back)
+//              void releaseFiles()
+//                  at shutdown: what files.cpp holds
+//   fonts.cpp  std::vector<sdl::FontFile> fontFiles(const std::vector<std::string>& families)
+//                  the font files in order of preference for those families,
+//                  then the platform's sans-serif
+//              std::string missingFontHint()
+//                  what to tell a user who has no usable font
+//              void releaseFonts()
+//                  at shutdown, after the text layer has let go of the files
+//   loop.cpp   bool start(const Config&)
+//                  the system layer: SDL, locales, sound, the text measurer
+//                  (platform::installTextMeasurer), the view factory with
+//                  the window sizing of this platform
+//              int drive(Application&)
+//                  driving frames through a FrameClock, and the lifecycle:
+//                  hidden/minimised -> clock.toBackground, shown/restored ->
+//                  clock.toForeground, and what quits (a page never quits)
+//              void stop()
+//                  the system layer down again
+//
+// platform/CMakeLists.txt is the only place that picks a folder.
+
+#include <string>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/platform.h"
+#include "text.h"
+
+namespace engine::platform::backend {
+
+// files.cpp
+std::string assetRoot(const Config& config);
+bool dataFolder(const Config& config, std::string& folder, std::string& whyNot);
+void persist();
+void releaseFiles();
+
+// fonts.cpp
+std::vector<sdl::FontFile> fontFiles(const std::vector<std::string>& families);
+std::string missingFontHint();
+void releaseFonts();
+
+// loop.cpp
+bool start(const Config& config);
+int drive(Application& app);
+void stop();
+
+}  // namespace engine::platform::backend

@@ -1,0 +1,147 @@
+// Input of an SDL window (mouse, fingers, tap keys) as the engine's single
+// touch, and the geometry helpers it uses; the same on every SDL platform.
+
+#include "input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/desktop.h"
+#include "engine/events.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/scene_controller.h"
+#include "engine/widgets.h"
+
+namespace engine {
+
+namespace {
+
+void collectWidgets(const Node* node, std::vector<const Widget*>& out) {
+    if (!node || !node->isVisible()) return;
+    if (const auto* widget = dynamic_cast<const Widget*>(node); widget && widget->isTouchEnabled())
+        out.push_back(widget);
+    for (const Node* child : node->getChildren()) collectWidgets(child, out);
+}
+
+}  // namespace
+
+namespace sdl {
+
+bool isTapKey(SDL_Keycode key) { return key == SDLK_SPACE || key == SDLK_UP; }
+
+bool InputRouter::handle(const SDL_Event& e, Size windowSize, const Viewport& viewport) {
+    SceneController& controller = SceneController::instance();
+    auto began = [&](Vec2 p) { controller.queueInput([p] { EventDispatcher::instance().touchBegan(p); }); };
+    auto moved = [&](Vec2 p) { controller.queueInput([p] { EventDispatcher::instance().touchMoved(p); }); };
+    auto ended = [&](Vec2 p) { controller.queueInput([p] { EventDispatcher::instance().touchEnded(p); }); };
+    auto fromWindow = [&](int x, int y) {
+        return desktop::windowToDesign(Vec2(static_cast<float>(x), static_cast<float>(y)), windowSize, viewport);
+    };
+    auto fromFinger = [&](float x, float y) {
+        // Finger positions are fractions of the window.
+        return viewport.pixelToDesign(Vec2(x * viewport.frameSize.width, y * viewport.frameSize.height));
+    };
+
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID) return true;  // the finger event carries it
+            if (e.button.button != SDL_BUTTON_LEFT || _source != Source::NONE) return true;
+            _source = Source::MOUSE;
+            began(fromWindow(e.button.x, e.button.y));
+            return true;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
+            if (_source == Source::MOUSE) moved(fromWindow(e.motion.x, e.motion.y));
+            return true;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID) return true;
+            if (e.button.button != SDL_BUTTON_LEFT || _source != Source::MOUSE) return true;
+            _source = Source::NONE;
+            ended(fromWindow(e.button.x, e.button.y));
+            return true;
+        case SDL_FINGERDOWN:
+            if (_source != Source::NONE) return true;
+            _source = Source::FINGER;
+            _finger = e.tfinger.fingerId;
+            began(fromFinger(e.tfinger.x, e.tfinger.y));
+            return true;
+        case SDL_FINGERMOTION:
+            if (_source == Source::FINGER && e.tfinger.fingerId == _finger) moved(fromFinger(e.tfinger.x, e.tfinger.y));
+            return true;
+        case SDL_FINGERUP:
+            if (_source != Source::FINGER || e.tfinger.fingerId != _finger) return true;
+            _source = Source::NONE;
+            ended(fromFinger(e.tfinger.x, e.tfinger.y));
+            return true;
+        case SDL_KEYDOWN:
+            if (!isTapKey(e.key.keysym.sym)) return false;
+            if (e.key.repeat || _source != Source::NONE) return true;
+            _source = Source::KEY;
+            _key = e.key.keysym.sym;
+            _keyPoint = desktop::findFreeTapPoint(controller.getShownScene(), viewport);
+            began(_keyPoint);
+            return true;
+        case SDL_KEYUP:
+            if (!isTapKey(e.key.keysym.sym)) return false;
+            if (_source != Source::KEY || e.key.keysym.sym != _key) return true;
+            _source = Source::NONE;
+            ended(_keyPoint);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void InputRouter::cancel() {
+    if (_source == Source::NONE) return;
+    _source = Source::NONE;
+    SceneController::instance().queueInput([] { EventDispatcher::instance().touchCancelled(); });
+}
+
+}  // namespace sdl
+
+namespace desktop {
+
+Size chooseWindowSize(Size usable) {
+    if (usable.width <= 0 || usable.height <= 0) usable = Size(720, 1280);
+    // Portrait 9:16 at about 80% of the usable height, narrowed to fit a narrow screen.
+    float h = std::round(usable.height * 0.8f);
+    float w = std::round(h * 9.0f / 16.0f);
+    if (w > usable.width) {
+        w = std::floor(usable.width);
+        h = std::floor(w * 16.0f / 9.0f);
+    }
+    return Size(std::max(1.0f, w), std::max(1.0f, h));
+}
+
+Vec2 windowToDesign(Vec2 windowPoint, Size windowSize, const Viewport& viewport) {
+    // On high-DPI screens the renderer has more pixels than the window has coordinates.
+    const float sx = windowSize.width > 0 ? viewport.frameSize.width / windowSize.width : 1.0f;
+    const float sy = windowSize.height > 0 ? viewport.frameSize.height / windowSize.height : 1.0f;
+    return viewport.pixelToDesign(Vec2(windowPoint.x * sx, windowPoint.y * sy));
+}
+
+Vec2 findFreeTapPoint(const Node* root, const Viewport& viewport) {
+    std::vector<const Widget*> widgets;
+    collectWidgets(root, widgets);
+    // Fractions of the visible area, bottom middle first: where a thumb would tap.
+    static const Vec2 candidates[] = {{0.5f, 0.05f},  {0.5f, 0.15f}, {0.15f, 0.05f}, {0.85f, 0.05f},
+                                      {0.5f, 0.3f},   {0.15f, 0.3f}, {0.85f, 0.3f},  {0.5f, 0.5f},
+                                      {0.15f, 0.5f},  {0.85f, 0.5f}, {0.5f, 0.7f},   {0.05f, 0.95f},
+                                      {0.95f, 0.95f}, {0.5f, 0.95f}};
+    auto at = [&](Vec2 f) {
+        return Vec2(viewport.visibleOrigin.x + viewport.visibleSize.width * f.x,
+                    viewport.visibleOrigin.y + viewport.visibleSize.height * f.y);
+    };
+    for (const Vec2& f : candidates) {
+        const Vec2 p = at(f);
+        const bool covered = std::any_of(widgets.begin(), widgets.end(), [&](const Widget* w) { return w->hitTest(p); });
+        if (!covered) return p;
+    }
+    return at(candidates[0]);
+}
+
+}  // namespace desktop
+}  // namespace engine
