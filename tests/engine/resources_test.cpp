@@ -2,6 +2,9 @@
 // refused with a message and never crashes or loses what was saved.
 #include "engine_test_support.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <random>
@@ -134,6 +137,19 @@ TEST_F(ResourcesTest, SearchPathsFallBackToTheAssetRootAndRefuseEscapes) {
         EXPECT_EQ(files.fullPathForFilename(refused), "") << refused;
 }
 
+/// The files that broken settings were kept under, oldest first.
+std::vector<std::string> keptBrokenFiles(const TempDir& dir) {
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        const std::string prefix = std::string(SettingsStore::kFileName) + ".broken-";
+        if (name.rfind(prefix, 0) == 0 && std::isdigit(static_cast<unsigned char>(name[prefix.size()])))
+            kept.push_back(name);
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
 TEST_F(ResourcesTest, SettingsSurviveARestartAndBadFilesReadAsDefaults) {
     TempDir dir("settings");
     auto& store = SettingsStore::instance();
@@ -148,15 +164,120 @@ TEST_F(ResourcesTest, SettingsSurviveARestartAndBadFilesReadAsDefaults) {
     EXPECT_EQ(store.getInt("level", 1), 2);
     EXPECT_EQ(store.getInt("silent", 7), 7);  // a value of another type reads as the default
 
+    // Every broken file is kept under a name of its own; the newest few stay.
     const std::string good = *FileUtils::readFile(store.filePath());
-    for (const std::string& bad : {good.substr(0, good.size() / 2), std::string("level=2\n"),
-                                   std::string("\x89PNG\r\n"), std::string()}) {
-        std::ofstream(store.filePath(), std::ios::binary | std::ios::trunc) << bad;
+    const std::vector<std::string> bad = {good.substr(0, good.size() / 2), "level=2\n", "\x89PNG\r\n", "",
+                                          good.substr(1), "pelmora-settings 1\n", good + "x"};
+    ASSERT_GT(bad.size(), static_cast<std::size_t>(SettingsStore::kKeptBrokenFiles));
+    for (const std::string& text : bad) {
+        std::ofstream(store.filePath(), std::ios::binary | std::ios::trunc) << text;
         store.reload();
         EXPECT_FALSE(store.getBool("silent", false));
         EXPECT_EQ(store.getInt("level", 1), 1);
-        EXPECT_TRUE(std::filesystem::exists(store.filePath() + ".broken"));
+        EXPECT_FALSE(std::filesystem::exists(store.filePath()));
     }
+    const std::vector<std::string> kept = keptBrokenFiles(dir);
+    ASSERT_EQ(kept.size(), static_cast<std::size_t>(SettingsStore::kKeptBrokenFiles));
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(*FileUtils::readFile(dir.file(kept[i])), bad[bad.size() - kept.size() + i]) << kept[i];
+    // What a player kept aside by hand, or an older version did, is left alone.
+    dir.write(std::string(SettingsStore::kFileName) + ".broken", "old");
+    dir.write(std::string(SettingsStore::kFileName) + ".broken-mine", "mine");
+    dir.write(SettingsStore::kFileName, "junk");
+    store.reload();
+    EXPECT_EQ(store.getInt("level", 1), 1);
+    EXPECT_EQ(*FileUtils::readFile(dir.file(std::string(SettingsStore::kFileName) + ".broken")), "old");
+    EXPECT_EQ(*FileUtils::readFile(dir.file(std::string(SettingsStore::kFileName) + ".broken-mine")), "mine");
+    EXPECT_EQ(*FileUtils::readFile(dir.file(keptBrokenFiles(dir).back())), "junk");
+    store.setFolder("/nonexistent-root-folder/x");
+}
+
+TEST_F(ResourcesTest, SettingsReadTheSameWithAnEditorsLineEndsAndByteOrderMark) {
+    TempDir dir("editor");
+    auto& store = SettingsStore::instance();
+    store.setFolder(dir.path().string());
+    store.setBool("silent", true);
+    store.setInt("level", 2);
+    ASSERT_TRUE(store.flush());
+    const std::string lf = *FileUtils::readFile(store.filePath());
+    std::string crlf;
+    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const std::string& text : {bom + lf, crlf, bom + crlf}) {
+        std::ofstream(store.filePath(), std::ios::binary | std::ios::trunc) << text;
+        store.reload();
+        EXPECT_TRUE(store.getBool("silent", false));
+        EXPECT_EQ(store.getInt("level", 1), 2);
+        EXPECT_TRUE(keptBrokenFiles(dir).empty());
+    }
+    // A lone carriage return, or a mark in the middle, is still not the file.
+    std::map<std::string, std::string> values;
+    EXPECT_FALSE(SettingsStore::parse(lf.substr(0, 5) + "\r" + lf.substr(5), values));
+    EXPECT_FALSE(SettingsStore::parse(lf.substr(0, 5) + bom + lf.substr(5), values));
+    store.setFolder("/nonexistent-root-folder/x");
+}
+
+TEST_F(ResourcesTest, SettingsFileOverTheSizeCapIsKeptAsideUnread) {
+    TempDir dir("huge");
+    auto& store = SettingsStore::instance();
+    store.setFolder(dir.path().string());
+    // 3 GB, sparse: reading it whole would take seconds and gigabytes.
+    for (const std::uintmax_t size : {std::uintmax_t{SettingsStore::kMaxFileBytes} + 1, std::uintmax_t{3} << 30}) {
+        dir.write(SettingsStore::kFileName, "");
+        std::filesystem::resize_file(store.filePath(), size);
+        store.reload();
+        EXPECT_EQ(store.getInt("level", 1), 1);
+        EXPECT_FALSE(std::filesystem::exists(store.filePath()));
+        const std::vector<std::string> kept = keptBrokenFiles(dir);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(std::filesystem::file_size(dir.file(kept.back())), size);
+        store.setInt("level", 2);
+        ASSERT_TRUE(store.flush());
+        store.reload();
+        EXPECT_EQ(store.getInt("level", 1), 2);
+    }
+    store.setFolder("/nonexistent-root-folder/x");
+}
+
+TEST_F(ResourcesTest, ABrokenSettingsFileThatCannotBeKeptAsideIsNeverSavedOver) {
+    TempDir dir("stuck");
+    dir.write(SettingsStore::kFileName, "junk");
+    ::chmod(dir.path().c_str(), 0755);
+    // The folder becomes read-only for us: as root, by acting as nobody for a while.
+    const bool root = ::geteuid() == 0;
+    auto lock = [&](bool locked) {
+        if (root) {
+            ASSERT_EQ(::seteuid(locked ? 65534 : 0), 0);
+        } else {
+            ASSERT_EQ(::chmod(dir.path().c_str(), locked ? 0555 : 0755), 0);
+        }
+    };
+    auto& store = SettingsStore::instance();
+    setLogQuiet(false);
+    lock(true);
+    testing::internal::CaptureStderr();
+    store.setFolder(dir.path().string());
+    EXPECT_EQ(store.getInt("level", 1), 1);
+    store.setInt("level", 2);
+    EXPECT_FALSE(store.flush());
+    EXPECT_FALSE(store.flush());
+    const std::string said = testing::internal::GetCapturedStderr();
+    lock(false);
+    EXPECT_NE(said.find("could not be kept aside"), std::string::npos) << said;
+    EXPECT_EQ(said.find("file is kept as"), std::string::npos) << said;
+    EXPECT_EQ(*FileUtils::readFile(store.filePath()), "junk");
+    EXPECT_TRUE(keptBrokenFiles(dir).empty());
+
+    // Once it can be kept aside, the next save does that first.
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(store.flush());
+    testing::internal::GetCapturedStderr();
+    setLogQuiet(true);
+    const std::vector<std::string> kept = keptBrokenFiles(dir);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(*FileUtils::readFile(dir.file(kept[0])), "junk");
+    store.reload();
+    EXPECT_EQ(store.getInt("level", 1), 2);
     store.setFolder("/nonexistent-root-folder/x");
 }
 
@@ -167,15 +288,47 @@ TEST_F(ResourcesTest, SettingsReadOnlyAPlainFileAndWriteOnlyTheirOwn) {
     ASSERT_EQ(::mkfifo(dir.file(SettingsStore::kFileName).c_str(), 0600), 0);
     store.setFolder(dir.path().string());
     EXPECT_EQ(store.getInt("level", 1), 1);
-    // A link planted under the temporary name is not written through.
+    // Whatever stands at a temporary name - a link, a folder, a file left by a
+    // killed save - is neither written through nor in the way.
+    const std::string oldTemp = store.filePath() + ".tmp";
     dir.write("victim.txt", "precious");
-    ASSERT_EQ(::symlink(dir.file("victim.txt").c_str(), (store.filePath() + ".tmp").c_str()), 0);
-    store.setInt("level", 2);
-    ASSERT_TRUE(store.flush());
+    ASSERT_EQ(::symlink(dir.file("victim.txt").c_str(), oldTemp.c_str()), 0);
+    dir.write(std::string(SettingsStore::kFileName) + ".tmp-aaaaaa/inside.txt", "x");
+    for (int level : {2, 1, 2}) {
+        store.setInt("level", level);
+        ASSERT_TRUE(store.flush());
+    }
     EXPECT_EQ(*FileUtils::readFile(dir.file("victim.txt")), "precious");
+    EXPECT_TRUE(std::filesystem::is_symlink(oldTemp));
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(store.filePath())));
     store.reload();
     EXPECT_EQ(store.getInt("level", 1), 2);
+
+    // The temporary files of killed saves go once they are clearly stale.
+    const std::string stale = store.filePath() + ".tmp-stale1", fresh = store.filePath() + ".tmp-fresh1";
+    dir.write(std::filesystem::path(stale).filename().string(), "half");
+    dir.write(std::filesystem::path(fresh).filename().string(), "half");
+    std::filesystem::last_write_time(stale, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    store.reload();
+    EXPECT_EQ(store.getInt("level", 1), 2);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    store.setFolder("/nonexistent-root-folder/x");
+}
+
+TEST_F(ResourcesTest, SettingsWithoutAFolderLastForTheRun) {
+    TempDir dir("memory");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    auto& store = SettingsStore::instance();
+    store.setFolder("");
+    EXPECT_TRUE(store.isInMemoryOnly());
+    EXPECT_EQ(store.filePath(), "");
+    store.setInt("level", 2);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(store.getInt("level", 1), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    std::filesystem::current_path(before);
     store.setFolder("/nonexistent-root-folder/x");
 }
 

@@ -1,13 +1,20 @@
 #include "engine/settings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/file_utils.h"
@@ -55,6 +62,117 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
+/// Six letters or digits, different at every call (pid, clock and a counter
+/// mixed): the name of a flush's temporary file. The game's random engine is
+/// left alone, so saving never changes a course.
+std::string temporarySuffix() {
+    static std::uint64_t counter = 0;
+    std::uint64_t x = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                      (static_cast<std::uint64_t>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string suffix(6, 'a');
+    for (char& c : suffix) {
+        c = kLetters[x % 36];
+        x /= 36;
+    }
+    return suffix;
+}
+
+enum class ReadOutcome { MISSING, READ, BROKEN };
+
+/// Reads the settings file: only a plain file (a pipe would block the game, a
+/// link could point anywhere), and never more than the cap (a huge file would
+/// freeze the start and fill the memory).
+ReadOutcome readSettingsFile(const std::string& path, std::string& text, std::string& why) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return ReadOutcome::MISSING;
+        why = std::string("unreadable: ") + std::strerror(errno);
+        return ReadOutcome::BROKEN;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = "not a plain file";
+        return ReadOutcome::BROKEN;
+    }
+    constexpr std::size_t cap = SettingsStore::kMaxFileBytes;
+    const std::string tooLarge = "larger than " + std::to_string(cap / 1024) + " KiB";
+    if (static_cast<std::uintmax_t>(st.st_size) > cap) {
+        why = tooLarge;
+        return ReadOutcome::BROKEN;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadOutcome::MISSING;
+        why = std::string("unreadable: ") + std::strerror(errno);
+        return ReadOutcome::BROKEN;
+    }
+    // It may have been swapped or grown since the look above: check what was opened.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = "not a plain file";
+        return ReadOutcome::BROKEN;
+    }
+    text.assign(cap + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::string("unreadable: ") + std::strerror(errno);
+            ::close(fd);
+            return ReadOutcome::BROKEN;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got > cap) {
+        why = tooLarge;
+        return ReadOutcome::BROKEN;
+    }
+    text.resize(got);
+    return ReadOutcome::READ;
+}
+
+/// "<prefix>YYYYMMDD-HHMMSS" or "<prefix>YYYYMMDD-HHMMSS-NN": a name that the
+/// store gave a broken file, and so may drop again.
+bool isKeptBrokenName(const std::string& name, const std::string& prefix) {
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::string stamp = name.substr(prefix.size());
+    if (stamp.size() != 15 && stamp.size() != 18) return false;
+    for (std::size_t i = 0; i < stamp.size(); ++i) {
+        const bool dash = i == 8 || i == 15;
+        if (dash ? stamp[i] != '-' : !std::isdigit(static_cast<unsigned char>(stamp[i]))) return false;
+    }
+    return true;
+}
+
+/// Temporary files of flushes that were killed half-way ("<file>.tmp-XXXXXX",
+/// and "<file>.tmp" of older versions) are removed once they are clearly stale:
+/// a flush takes milliseconds, and a second running copy of the game may be in
+/// the middle of one.
+void removeStaleTemporaries(const std::string& folder, const std::string& fileName) {
+    constexpr auto kStale = std::chrono::minutes(1);
+    const std::string prefix = fileName + ".tmp";
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const bool ours = name == prefix || (name.size() == prefix.size() + 7 &&
+                                             name.compare(0, prefix.size() + 1, prefix + "-") == 0);
+        if (!ours) continue;
+        std::error_code e;
+        if (!fs::is_regular_file(fs::symlink_status(it->path(), e))) continue;
+        const auto written = fs::last_write_time(it->path(), e);
+        if (!e && now - written > kStale) fs::remove(it->path(), e);
+    }
+}
+
 }  // namespace
 
 SettingsStore& SettingsStore::instance() {
@@ -83,6 +201,8 @@ void SettingsStore::setFolder(const std::string& folder) {
 
 void SettingsStore::reload() {
     _loaded = false;
+    _brokenFileInPlace = false;
+    _refusalReported = false;
     _values.clear();
 }
 
@@ -97,7 +217,16 @@ std::string SettingsStore::serialize(const std::map<std::string, std::string>& v
     return body + end;
 }
 
-bool SettingsStore::parse(const std::string& text, std::map<std::string, std::string>& values) {
+bool SettingsStore::parse(const std::string& original, std::map<std::string, std::string>& values) {
+    // An editor may have saved it with a byte-order mark or CRLF line ends: the
+    // checksum was taken over the text without them.
+    std::string text;
+    text.reserve(original.size());
+    const std::size_t from = original.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (std::size_t i = from; i < original.size(); ++i) {
+        if (original[i] == '\r' && i + 1 < original.size() && original[i + 1] == '\n') continue;
+        text += original[i];
+    }
     const std::size_t endAt = text.rfind("\nend ");
     if (endAt == std::string::npos) return false;
     const std::string body = text.substr(0, endAt + 1);
@@ -136,20 +265,72 @@ void SettingsStore::ensureLoaded() const {
     if (_loaded) return;
     _loaded = true;
     _values.clear();
+    if (_folder.empty()) return;
+    removeStaleTemporaries(_folder, _fileName);
     const std::string path = filePath();
-    if (path.empty()) return;  // no folder yet: the defaults
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(path, ec);
-    if (!fs::exists(status)) return;
-    // Only a plain file is read: a pipe would block the game, a link could point anywhere.
-    const bool plain = fs::is_regular_file(status);
-    const std::optional<std::string> text = plain ? FileUtils::readFile(path) : std::nullopt;
-    if (text && parse(*text, _values)) return;
+    std::string text, why;
+    switch (readSettingsFile(path, text, why)) {
+        case ReadOutcome::MISSING: return;
+        case ReadOutcome::READ:
+            if (parse(text, _values)) return;
+            why = "not a valid settings file";
+            break;
+        case ReadOutcome::BROKEN: break;
+    }
     _values.clear();
-    logWarning("settings", "cannot read " + path + " (" +
-                               (!plain ? "not a plain file" : text ? "not a valid settings file" : "unreadable") +
-                               "); using defaults, the old file is kept as " + path + ".broken");
-    fs::rename(path, path + ".broken", ec);
+    std::string keptAs, whyNotKept;
+    if (keepAside(keptAs, whyNotKept)) {
+        logWarning("settings",
+                   "cannot read " + path + " (" + why + "); using defaults, the old file is kept as " + keptAs);
+    } else {
+        _brokenFileInPlace = true;
+        logWarning("settings", "cannot read " + path + " (" + why + "); using defaults. It could not be kept aside (" +
+                                   whyNotKept + "): it stays where it is, and no settings are saved over it");
+    }
+}
+
+bool SettingsStore::keepAside(std::string& keptAs, std::string& why) const {
+    const std::string path = filePath();
+    const std::string prefix = _fileName + ".broken-";
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    char stamp[32] = "00000000-000000";
+    if (::gmtime_r(&now, &utc)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    // A name of its own, after every one kept in the same second, so that an
+    // earlier broken file is never overwritten and the names sort by age.
+    auto name = [&](int n) {
+        char suffix[16] = "";
+        if (n > 1) std::snprintf(suffix, sizeof suffix, "-%02d", n);
+        return (fs::path(_folder) / (prefix + stamp + suffix)).string();
+    };
+    int next = 1;
+    for (int n = 1; n <= 99; ++n) {
+        struct stat st {};
+        if (::lstat(name(n).c_str(), &st) == 0 || errno != ENOENT) next = n + 1;
+    }
+    if (next > 99) {
+        why = "every name for it is taken";
+        return false;
+    }
+    const std::string target = name(next);
+    if (::rename(path.c_str(), target.c_str()) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    keptAs = target;
+
+    // The newest few stay; the names sort by the time they were kept.
+    std::vector<std::string> kept;
+    std::error_code ec;
+    for (fs::directory_iterator it(_folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code e;
+        if (isKeptBrokenName(name, prefix) && !fs::is_directory(fs::symlink_status(it->path(), e)))
+            kept.push_back(name);
+    }
+    std::sort(kept.begin(), kept.end());
+    for (std::size_t i = 0; i + kKeptBrokenFiles < kept.size(); ++i) fs::remove(fs::path(_folder) / kept[i], ec);
+    return true;
 }
 
 bool SettingsStore::getBool(const std::string& key, bool defaultValue) const {
@@ -186,20 +367,35 @@ void SettingsStore::setInt(const std::string& key, int value) {
 
 bool SettingsStore::flush() {
     ensureLoaded();
-    if (_folder.empty()) {
-        logError("settings", "no settings folder: the settings are not kept");
-        return false;
+    if (_folder.empty()) return true;  // in memory only, by choice: nothing to write
+    const std::string path = filePath();
+    if (_brokenFileInPlace) {
+        // A broken file that could not be kept aside is never replaced: try again.
+        std::string keptAs, why;
+        if (!keepAside(keptAs, why)) {
+            if (!_refusalReported)
+                logError("settings",
+                         "not saved: " + path + " is a broken file that could not be kept aside (" + why + ")");
+            _refusalReported = true;
+            return false;
+        }
+        _brokenFileInPlace = false;
+        logWarning("settings", "the broken " + path + " is now kept as " + keptAs);
     }
     std::error_code ec;
     fs::create_directories(_folder, ec);
-    const std::string path = filePath();
-    const std::string temp = path + ".tmp";
     const std::string data = serialize(_values);
 
-    // A fresh file of our own: whatever stands under the temporary name (left by a
-    // killed flush, or planted as a link) is removed, never written through.
-    ::unlink(temp.c_str());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // A fresh file of our own under a new name each time: whatever stands under
+    // an earlier temporary name (left by a killed flush, or planted as a link or
+    // a folder) is never written through and never in the way.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path + ".tmp-" + temporarySuffix();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         logError("settings", "cannot write " + temp + ": " + std::strerror(errno));
         return false;
