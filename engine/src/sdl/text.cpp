@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "engine/scene_controller.h"
+#include "engine/text_layout.h"
 
 namespace engine::sdl {
 
@@ -16,155 +17,12 @@ constexpr int kMinPixelSize = 4;
 
 bool g_ttfReady = false;
 
-bool isSpace(std::uint32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
-
-/// Scripts written without spaces: a line may break between any two characters.
-bool isCjk(std::uint32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) ||   // radicals, CJK punctuation, kana, ideographs
-           (c >= 0xAC00 && c <= 0xD7AF) ||   // hangul
-           (c >= 0xF900 && c <= 0xFAFF) ||   // compatibility ideographs
-           (c >= 0xFE30 && c <= 0xFE4F) ||   // compatibility forms
-           (c >= 0xFF00 && c <= 0xFFEF) ||   // full-width forms
-           (c >= 0x20000 && c <= 0x3FFFF);
-}
-
-/// Punctuation that must not start a line.
-bool isClosing(std::uint32_t c) {
-    switch (c) {
-        case ',': case '.': case '!': case '?': case ';': case ':': case ')': case ']': case '}': case '%':
-        case 0x2019: case 0x201D: case 0x2026:                      // ’ ” …
-        case 0x3001: case 0x3002: case 0x3009: case 0x300B: case 0x300D: case 0x300F: case 0x3011:
-        case 0x3015: case 0x3017: case 0x3019: case 0x301B:         // 、。〉》」』】〕〗〙〛
-        case 0x30FC:                                                 // ー
-        case 0xFF01: case 0xFF09: case 0xFF0C: case 0xFF0E: case 0xFF1A: case 0xFF1B: case 0xFF1F:
-        case 0xFF3D: case 0xFF5D:                                    // ！）、．：；？］｝
-            return true;
-        default:
-            return false;
-    }
-}
-
-/// Punctuation that must not end a line.
-bool isOpening(std::uint32_t c) {
-    switch (c) {
-        case '(': case '[': case '{': case 0x2018: case 0x201C:
-        case 0x3008: case 0x300A: case 0x300C: case 0x300E: case 0x3010: case 0x3014: case 0x3016:
-        case 0x3018: case 0x301A: case 0xFF08: case 0xFF3B: case 0xFF5B:
-            return true;
-        default:
-            return false;
-    }
-}
-
-struct Cp {
-    std::uint32_t code;
-    std::size_t begin, end;  // bytes
-};
-
-std::vector<Cp> decodeWithOffsets(const std::string& text) {
-    std::vector<Cp> out;
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char c = s[i];
-        std::uint32_t code = 0xFFFD;
-        std::size_t len = 1;
-        if (c < 0x80) {
-            code = c;
-        } else if ((c >> 5) == 0x6 && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
-            code = ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
-            len = 2;
-        } else if ((c >> 4) == 0xE && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
-            code = ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-            len = 3;
-        } else if ((c >> 3) == 0x1E && i + 3 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80 &&
-                   (s[i + 3] & 0xC0) == 0x80) {
-            code = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
-            len = 4;
-        }
-        out.push_back({code, i, i + len});
-        i += len;
-    }
-    return out;
-}
-
-int textWidth(TTF_Font* font, const std::string& text) {
+int textWidth(TTF_Font* font, std::string_view text) {
     if (text.empty()) return 0;
+    const std::string piece(text);
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    if (TTF_SizeUTF8(font, piece.c_str(), &w, &h) != 0) return 0;
     return w;
-}
-
-/// Whether a line may break between `before` and `after`.
-bool mayBreakBetween(std::uint32_t before, std::uint32_t after) {
-    if (isSpace(after)) return false;           // spaces stay at the end of the line they follow
-    if (isClosing(after) || isOpening(before)) return false;
-    if (isSpace(before)) return true;
-    return isCjk(before) || isCjk(after);
-}
-
-/// Greedy line filling of one paragraph (no newlines) within `maxWidth` pixels.
-void wrapParagraph(TTF_Font* font, const std::string& text, int maxWidth, std::vector<std::string>& lines) {
-    const std::vector<Cp> cps = decodeWithOffsets(text);
-    if (cps.empty()) {
-        lines.emplace_back();
-        return;
-    }
-    // Segments: runs that cannot break inside, with the spaces that follow them.
-    struct Segment {
-        std::size_t begin, contentEnd, end;  // bytes
-    };
-    std::vector<Segment> segments;
-    std::size_t segBegin = cps[0].begin;
-    for (std::size_t i = 1; i <= cps.size(); ++i) {
-        if (i == cps.size() || mayBreakBetween(cps[i - 1].code, cps[i].code)) {
-            const std::size_t end = i == cps.size() ? text.size() : cps[i].begin;
-            std::size_t contentEnd = end;
-            std::size_t k = i;
-            while (k > 0 && cps[k - 1].begin >= segBegin && isSpace(cps[k - 1].code)) {
-                contentEnd = cps[k - 1].begin;
-                --k;
-            }
-            segments.push_back({segBegin, contentEnd, end});
-            if (i < cps.size()) segBegin = cps[i].begin;
-        }
-    }
-
-    // The longest run of whole characters from `begin` that fits (at least one character).
-    auto fittingEnd = [&](std::size_t begin, std::size_t end) {
-        std::size_t fit = begin;
-        for (const Cp& cp : cps) {
-            if (cp.begin < begin || cp.end > end) continue;
-            if (fit > begin && textWidth(font, text.substr(begin, cp.end - begin)) > maxWidth) break;
-            fit = cp.end;
-        }
-        return fit;
-    };
-
-    std::size_t lineBegin = segments[0].begin;
-    std::size_t lineEnd = lineBegin;  // end of the line's content (without trailing spaces)
-    bool hasContent = false;
-    for (const Segment& seg : segments) {
-        if (hasContent && textWidth(font, text.substr(lineBegin, seg.contentEnd - lineBegin)) > maxWidth) {
-            lines.push_back(text.substr(lineBegin, lineEnd - lineBegin));
-            lineBegin = seg.begin;
-            hasContent = false;
-        }
-        if (!hasContent) {
-            // A word wider than the box on its own: break it between characters.
-            while (seg.contentEnd > lineBegin &&
-                   textWidth(font, text.substr(lineBegin, seg.contentEnd - lineBegin)) > maxWidth) {
-                const std::size_t fit = fittingEnd(lineBegin, seg.contentEnd);
-                if (fit >= seg.contentEnd) break;
-                lines.push_back(text.substr(lineBegin, fit - lineBegin));
-                lineBegin = fit;
-            }
-        }
-        lineEnd = seg.contentEnd;
-        hasContent = true;
-    }
-    lines.push_back(text.substr(lineBegin, lineEnd - lineBegin));
 }
 
 void reportOnce(std::map<std::string, bool>& reported, const std::string& key, const std::string& message) {
@@ -173,11 +31,7 @@ void reportOnce(std::map<std::string, bool>& reported, const std::string& key, c
 
 }  // namespace
 
-std::vector<std::uint32_t> decodeUtf8(const std::string& text) {
-    std::vector<std::uint32_t> out;
-    for (const Cp& cp : decodeWithOffsets(text)) out.push_back(cp.code);
-    return out;
-}
+std::vector<std::uint32_t> decodeUtf8(const std::string& text) { return text::decodeCodes(text); }
 
 bool ensureTextReady() {
     if (g_ttfReady) return true;
@@ -324,17 +178,7 @@ TextLayout FontLibrary::layout(TTF_Font* font, const std::string& text, int pixe
         out.fits = false;
         return out;
     }
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t nl = text.find('\n', start);
-        const std::string paragraph = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        if (boxWidth > 0)
-            wrapParagraph(font, paragraph, boxWidth, out.lines);
-        else
-            out.lines.push_back(paragraph);
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
+    out.lines = text::breakLines(text, boxWidth, [font](std::string_view piece) { return textWidth(font, piece); });
     out.lineSkip = TTF_FontLineSkip(font);
     const int fontHeight = TTF_FontHeight(font);
     out.height = out.lines.empty() ? 0 : out.lineSkip * static_cast<int>(out.lines.size() - 1) + fontHeight;

@@ -68,9 +68,8 @@ public:
     TTF_Font* font(const FontFace& face, int pixelSize);
 
     /// Lays `text` out at `pixelSize`. With a box width (> 0) the lines wrap
-    /// within it: between words for Latin, between characters for CJK, never
-    /// putting closing punctuation at the start of a line. Without one only
-    /// newlines break.
+    /// within it as text::breakLines says (as few lines as fit, as even as
+    /// they can be); without one only newlines break.
     TextLayout layout(TTF_Font* font, const std::string& text, int pixelSize, int boxWidth, int boxHeight);
     /// Lays out with the largest pixel size, from `pixelSize` down, whose
     /// lines fit in the box (stops at a small minimum and reports `fits` false).

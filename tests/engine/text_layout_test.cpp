@@ -1,0 +1,99 @@
+// Line breaking without fonts: the rules that make lines read well, on a
+// width where a Latin letter is 10 pixels, a space 5 and a CJK character 20.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/text_layout.h"
+#include "text_rules.h"
+
+using namespace engine::text;
+
+namespace {
+
+int fakeWidth(std::string_view piece) {
+    int w = 0;
+    for (const CodePoint& cp : decode(piece)) w += isSpace(cp.code) && cp.code < 0x80 ? 5 : isCjk(cp.code) ? 20 : 10;
+    return w;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(TextLayoutTest, LinesAreAsEvenAsTheWidthAllows) {
+    struct Case {
+        const char* text;
+        int width;
+        Lines expected;
+    };
+    const Case cases[] = {
+        // Filling greedily would leave "ddd" alone on the second line.
+        {"aaa bbb ccc ddd", 115, {"aaa bbb", "ccc ddd"}},
+        {"Great, you have won! Next level is more fun!", 250, {"Great, you have won!", "Next level is more fun!"}},
+        // Filling greedily would leave "颗。" alone on the second line; on a tie
+        // the first line is the longer.
+        {"输了！只吃了11颗糖，不够12颗。", 270, {"输了！只吃了11颗", "糖，不够12颗。"}},
+        // One line when it fits; the box does not spread it.
+        {"Start", 250, {"Start"}},
+        {"开始", 250, {"开始"}},
+        // Newlines always break, and an empty paragraph is an empty line.
+        {"one\n\ntwo", 250, {"one", "", "two"}},
+    };
+    for (const Case& c : cases) {
+        const Lines lines = breakLines(c.text, c.width, fakeWidth);
+        EXPECT_EQ(lines, c.expected) << c.text;
+    }
+}
+
+TEST(TextLayoutTest, EveryBreakKeepsTheRulesAndIsTheMostEven) {
+    const char* texts[] = {
+        "Great, you have won all the levels!",
+        "Lost！Only eat 11 candies, less than 18.",
+        "Lost！Haven't run 210km.",
+        "太棒了，赢了所有关卡了！再玩一回吧！",
+        "输了！一颗糖也没吃到。",
+        "他说：“好的（对）”，然后走了。",
+        "a (b) c [d] e",
+    };
+    for (const char* text : texts)
+        // From six ideographs a line (narrower boxes force lone ones here).
+        for (int width = 120; width <= 400; width += 13) {
+            const Lines lines = breakLines(text, width, fakeWidth);
+            for (const std::string& fault : texttest::lineFaults(text, lines, width, fakeWidth))
+                ADD_FAILURE() << text << " in " << width << ": " << fault;
+            int longest = 0;
+            for (const std::string& line : lines) longest = std::max(longest, fakeWidth(line));
+            const int best = texttest::bestLongestLine(text, width, fakeWidth);
+            if (best >= 0) {
+                EXPECT_EQ(longest, best) << text << " in " << width;
+            }
+        }
+}
+
+TEST(TextLayoutTest, AWordWiderThanTheBoxBreaksBetweenItsLetters) {
+    const Lines lines = breakLines("go Supercalifragilistic!", 80, fakeWidth);
+    EXPECT_GE(lines.size(), 3u);
+    for (const std::string& fault : texttest::lineFaults("go Supercalifragilistic!", lines, 80, fakeWidth))
+        ADD_FAILURE() << fault;
+    // A character wider than the box still gets a line of its own.
+    EXPECT_EQ(breakLines("糖果", 15, fakeWidth), (Lines{"糖", "果"}));
+}
+
+TEST(TextLayoutTest, BreakPlacesAndLoneLines) {
+    EXPECT_TRUE(mayBreakBetween(' ', 'a'));
+    EXPECT_FALSE(mayBreakBetween('a', ' '));
+    EXPECT_FALSE(mayBreakBetween('a', 'b'));
+    EXPECT_TRUE(mayBreakBetween(0x7CD6, 0x679C));   // 糖果
+    EXPECT_FALSE(mayBreakBetween(0x7CD6, 0xFF01));  // 糖！
+    EXPECT_FALSE(mayBreakBetween(0xFF08, 0x7CD6));  // （糖
+    EXPECT_TRUE(mayBreakBetween(0xFF01, 'O'));      // ！Only
+    EXPECT_TRUE(isLoneCjkLine("颗。"));
+    EXPECT_TRUE(isLoneCjkLine("糖"));
+    EXPECT_FALSE(isLoneCjkLine("糖果"));
+    EXPECT_FALSE(isLoneCjkLine("a"));
+    EXPECT_FALSE(isLoneCjkLine("12颗"));
+    // Malformed bytes decode to one replacement character each.
+    EXPECT_EQ(decodeCodes("a\xE7\xB3z"), (std::vector<std::uint32_t>{'a', 0xFFFD, 0xFFFD, 'z'}));
+}
+
+}  // namespace
