@@ -11,6 +11,7 @@
 #include "app/SoundManager.h"
 #include "app/TextFormat.h"
 #include "engine/engine.h"
+#include "engine/platform.h"
 #include "session.h"
 #include "text.h"
 #include "text_rules.h"
@@ -25,6 +26,7 @@ protected:
         std::string error;
         ASSERT_TRUE(sim::initEnvironment(s_env, error)) << error;
         engine::FileUtils::instance().setSearchPaths({"res_small"});
+        engine::platform::installTextMeasurer();
     }
     static void TearDownTestSuite() { sim::shutdownEnvironment(s_env); }
     void TearDown() override { useLanguage("en"); }
