@@ -62,31 +62,59 @@ protected:
     Scene* _scene = nullptr;
 };
 
-TEST_F(TextTest, TheChosenFontHasEveryCharacterOfTheText) {
+TEST_F(TextTest, ATextIsDrawnInRunsOfTheFirstFaceThatHasTheirGlyphs) {
+    struct Run {
+        const char* text;
+        const char* file;  // a part of the face's file name
+    };
     struct Case {
         const char* text;
-        const char* family;  // empty: any family, as long as it covers the text
+        std::vector<Run> runs;
     };
+    const char* latin = "DejaVuSansCondensed";
+    const char* cjk = "wqy-microhei";
     const Case cases[] = {
-        {"Start", "DejaVu Sans"},
-        {"Great, you have won! Next level is more fun!", "DejaVu Sans"},
-        {"开始", "WenQuanYi Micro Hei"},
-        {"太棒了，你赢了！下一关更好玩！", "WenQuanYi Micro Hei"},
-        {"Lost！Only eat 11 candies, less than 12.", ""},  // a full-width ！ among Latin letters
+        {"Start", {{"Start", latin}}},
+        {"Great, you have won! Next level is more fun!", {{"Great, you have won! Next level is more fun!", latin}}},
+        {"开始", {{"开始", cjk}}},
+        // Only the full-width mark comes from the CJK face.
+        {"Lost！Only eat 11 candies, less than 12.", {{"Lost", latin}, {"！", cjk}, {"Only eat 11 candies, less than 12.", latin}}},
+        // Digits among ideographs are the Latin face's.
+        {"输了！只吃了11颗糖", {{"输了！只吃了", cjk}, {"11", latin}, {"颗糖", cjk}}},
     };
     FontLibrary& fonts = FontLibrary::instance();
     for (const Case& c : cases) {
-        const sdl::FontFace face = fonts.faceFor(c.text);
-        ASSERT_TRUE(face.valid()) << c.text;
-        EXPECT_TRUE(face.coversAll) << c.text << " in " << face.family;
-        if (*c.family) {
-            EXPECT_EQ(face.family, c.family) << c.text;
+        const std::string text = c.text;
+        const std::vector<sdl::TextRun> runs = fonts.runs(text);
+        ASSERT_EQ(runs.size(), c.runs.size()) << text;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const std::string piece = text.substr(runs[i].begin, runs[i].end - runs[i].begin);
+            const sdl::FontFace face = fonts.face(runs[i].face);
+            EXPECT_EQ(piece, c.runs[i].text) << text;
+            EXPECT_NE(face.file.find(c.runs[i].file), std::string::npos) << piece << " in " << face.file;
+            TTF_Font* font = fonts.font(runs[i].face, 30);
+            ASSERT_NE(font, nullptr) << face.file;
+            for (std::uint32_t ch : sdl::decodeUtf8(piece))
+                EXPECT_TRUE(TTF_GlyphIsProvided32(font, ch)) << piece << ": U+" << std::hex << ch << " in " << face.file;
         }
-        TTF_Font* font = fonts.font(face, 30);
-        ASSERT_NE(font, nullptr) << face.file;
-        for (std::uint32_t ch : sdl::decodeUtf8(c.text))
-            EXPECT_TRUE(TTF_GlyphIsProvided32(font, ch)) << c.text << ": U+" << std::hex << ch << " in " << face.file;
     }
+
+    // Measured on the runs together: as wide as its runs side by side, not
+    // as the whole text in one face.
+    const std::string mixed = "Lost！Only eat 11 candies, less than 12.";
+    const std::vector<sdl::TextRun> runs = fonts.runs(mixed);
+    int wholeInCjk = 0, sideBySide = 0;
+    TTF_SizeUTF8(fonts.font(runs[1].face, 25), mixed.c_str(), &wholeInCjk, nullptr);
+    for (const sdl::TextRun& run : runs)
+        sideBySide += fonts.width(mixed.substr(run.begin, run.end - run.begin), 25);
+    const sdl::TextLayout line = fonts.layout(mixed, 25, 0, 0);
+    EXPECT_EQ(line.width, sideBySide);
+    EXPECT_NE(line.width, wholeInCjk);
+    // The line is as tall as its tallest face, its baseline shared.
+    TTF_Font* latinFont = fonts.font(runs[0].face, 25);
+    TTF_Font* cjkFont = fonts.font(runs[1].face, 25);
+    EXPECT_EQ(line.ascent, std::max(TTF_FontAscent(latinFont), TTF_FontAscent(cjkFont)));
+    EXPECT_GE(line.height, std::max(TTF_FontHeight(latinFont), TTF_FontHeight(cjkFont)));
 }
 
 TEST_F(TextTest, EnglishAndChineseLabelsDrawRealGlyphs) {
@@ -119,25 +147,22 @@ TEST_F(TextTest, EnglishAndChineseLabelsDrawRealGlyphs) {
 TEST_F(TextTest, LatinWrapsBetweenWordsAndChineseBetweenCharacters) {
     FontLibrary& fonts = FontLibrary::instance();
     const std::string english = "Great, you have won! Next level is more fun!";
-    const sdl::FontFace latin = fonts.faceFor(english);
-    TTF_Font* font = fonts.font(latin, 25);
-    const sdl::TextLayout wrapped = fonts.layout(font, english, 25, 200, 0);
+    const sdl::TextLayout wrapped = fonts.layout(english, 25, 200, 0);
     ASSERT_GE(wrapped.lines.size(), 2u);
     EXPECT_EQ(joinWords(wrapped.lines), english);  // no word was cut
     EXPECT_LE(wrapped.width, 200);
     // A word wider than the box is broken between its letters.
-    const sdl::TextLayout longWord = fonts.layout(font, "Supercalifragilistic", 25, 80, 0);
+    const sdl::TextLayout longWord = fonts.layout("Supercalifragilistic", 25, 80, 0);
     EXPECT_GE(longWord.lines.size(), 3u);
     EXPECT_LE(longWord.width, 80);
     std::string glued;
     for (const std::string& line : longWord.lines) glued += line;
     EXPECT_EQ(glued, "Supercalifragilistic");
     // Newlines always break.
-    EXPECT_EQ(fonts.layout(font, "one\ntwo", 25, 0, 0).lines, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(fonts.layout("one\ntwo", 25, 0, 0).lines, (std::vector<std::string>{"one", "two"}));
 
     const std::string chinese = "恭喜你过关了，下一关更有趣！再接再厉。";
-    TTF_Font* cjk = fonts.font(fonts.faceFor(chinese), 25);
-    const sdl::TextLayout lines = fonts.layout(cjk, chinese, 25, 110, 0);
+    const sdl::TextLayout lines = fonts.layout(chinese, 25, 110, 0);
     ASSERT_GE(lines.lines.size(), 3u);
     std::string all;
     for (const std::string& line : lines.lines) {
@@ -162,7 +187,7 @@ TEST_F(TextTest, LongMessagesShrinkToFitTheirBox) {
         const int boxH = static_cast<int>(std::ceil(58 * scale));
         const int start = static_cast<int>(std::lround(25 * scale));
         for (const char* text : messages) {
-            const sdl::TextLayout layout = fonts.layoutToFit(fonts.faceFor(text), text, start, boxW, boxH);
+            const sdl::TextLayout layout = fonts.layoutToFit(text, start, boxW, boxH);
             EXPECT_TRUE(layout.fits) << text << " at scale " << scale;
             EXPECT_LE(layout.width, boxW) << text;
             EXPECT_LE(layout.height, boxH) << text;
@@ -171,7 +196,7 @@ TEST_F(TextTest, LongMessagesShrinkToFitTheirBox) {
         }
     }
     // A text that fits keeps its size.
-    const sdl::TextLayout small = fonts.layoutToFit(fonts.faceFor("Go"), "Go", 50, 516, 116);
+    const sdl::TextLayout small = fonts.layoutToFit("Go", 50, 516, 116);
     EXPECT_EQ(small.pixelSize, 50);
 
     // In a picture: every message stays in its box, both lines drawn, the last one not cut off.
@@ -290,6 +315,38 @@ TEST_F(TextTest, LabelColourAndOpacityTintTheGlyphs) {
     for (int y = 622; y < 742; ++y)
         for (int x = 184; x < 584; ++x) top = std::max<int>(top, _view->pixelAt(x, y).r);
     EXPECT_NEAR(top, 128, 3);
+}
+
+TEST_F(TextTest, AnOutlineRingsTheGlyphsAndLeavesTheLayoutAlone) {
+    _scene->addChild(ColorLayer::create(Color4B(255, 255, 255, 255)));
+    Label* plain = addLabel("MMMM", 30, Size(), Vec2(192, 500));
+    Label* ringed = addLabel("MMMM", 30, Size(), Vec2(192, 300));
+    for (Label* label : {plain, ringed}) label->setTextColor(Color4B(255, 0, 0, 255));
+    ringed->enableOutline(Color4B(0, 0, 255, 255), 2.0f);
+    EXPECT_EQ(ringed->getContentSize(), plain->getContentSize());
+    drawFrame();
+    keepPicture("label_outline");
+    // Pixels of the text's own colour, and blue ones beside them (4 pixels of outline at 2 pixels a point).
+    auto count = [&](int y0, int y1, auto test) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 100; x < 668; ++x) n += test(_view->pixelAt(x, y));
+        return n;
+    };
+    auto red = [](Color4B p) { return p.r > 240 && p.g < 15 && p.b < 15; };
+    auto blue = [](Color4B p) { return p.b > 240 && p.r < 15 && p.g < 15; };
+    const int plainTop = 1364 - 2 * 500 - 60, ringedTop = 1364 - 2 * 300 - 60;
+    EXPECT_EQ(count(plainTop, plainTop + 120, blue), 0);
+    EXPECT_GT(count(ringedTop, ringedTop + 120, blue), 1000);
+    // The glyphs themselves keep their colour and place, a little thinner at most.
+    const int plainRed = count(plainTop, plainTop + 120, red);
+    const int ringedRed = count(ringedTop, ringedTop + 120, red);
+    EXPECT_GT(plainRed, 1000);
+    EXPECT_NEAR(ringedRed, plainRed, plainRed * 0.2);
+    // Off again: the picture is made again without it.
+    ringed->disableOutline();
+    drawFrame();
+    EXPECT_EQ(count(ringedTop, ringedTop + 120, blue), 0);
 }
 
 }  // namespace

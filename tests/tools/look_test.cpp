@@ -76,14 +76,12 @@ TEST_F(LookTest, EveryTextBreaksWellAtEveryPictureSet) {
                 const int boxW = static_cast<int>(std::ceil(258 * scale));
                 const int boxH = static_cast<int>(std::ceil(58 * scale));
                 const int size = std::max(1, static_cast<int>(std::lround(25 * scale)));
-                const engine::sdl::FontFace face = fonts.faceFor(text);
-                const engine::sdl::TextLayout layout = fonts.layoutToFit(face, text, size, boxW, boxH);
-                TTF_Font* font = fonts.font(face, layout.pixelSize);
-                ASSERT_NE(font, nullptr) << text;
+                const engine::sdl::TextLayout layout = fonts.layoutToFit(text, size, boxW, boxH);
+                ASSERT_GT(layout.lineSkip, 0) << text << ": no font";
                 std::map<std::string, int> known;
                 auto width = [&](std::string_view piece) {
                     auto [it, fresh] = known.emplace(std::string(piece), 0);
-                    if (fresh && !piece.empty()) TTF_SizeUTF8(font, it->first.c_str(), &it->second, nullptr);
+                    if (fresh) it->second = fonts.width(piece, layout.pixelSize);
                     return it->second;
                 };
                 const std::string where = text + " at " + std::to_string(scale) + " pixels a point";

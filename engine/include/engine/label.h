@@ -41,10 +41,17 @@ public:
     void setHorizontalAlignment(TextAlignment a);
     VerticalAlignment getVerticalAlignment() const { return _vAlign; }
     void setVerticalAlignment(VerticalAlignment a);
+    /// An outline `width` points wide (> 0) in `color` around the glyphs,
+    /// drawn under them, so that the text reads on any background. It spills
+    /// out of the content size, which stays the text's own.
+    void enableOutline(Color4B color, float width);
+    void disableOutline();
+    float getOutlineWidth() const { return _outlineWidth; }  ///< points; 0 for none
+    Color4B getOutlineColor() const { return _outlineColor; }
 
     /// Unique for the life of the process; renderers key their caches by it.
     std::uint64_t getUniqueId() const { return _uniqueId; }
-    /// Changes whenever what the label draws changes (text, size, colour, box, alignment).
+    /// Changes whenever what the label draws changes (text, size, colours, box, alignment, outline).
     unsigned getRevision() const { return _revision; }
 
     void draw(Renderer& renderer, const Affine& nodeToWorld, std::uint8_t displayedOpacity) override;
@@ -61,6 +68,8 @@ private:
     Size _box;
     TextAlignment _hAlign = TextAlignment::LEFT;
     VerticalAlignment _vAlign = VerticalAlignment::TOP;
+    float _outlineWidth = 0.0f;
+    Color4B _outlineColor;
     std::uint64_t _uniqueId;
     unsigned _revision = 0;
 };

@@ -76,6 +76,23 @@ void Label::setVerticalAlignment(VerticalAlignment a) {
     ++_revision;
 }
 
+void Label::enableOutline(Color4B color, float width) {
+    if (!(width > 0.0f)) {
+        disableOutline();
+        return;
+    }
+    if (width == _outlineWidth && color == _outlineColor) return;
+    _outlineWidth = width;
+    _outlineColor = color;
+    ++_revision;
+}
+
+void Label::disableOutline() {
+    if (_outlineWidth == 0.0f) return;
+    _outlineWidth = 0.0f;
+    ++_revision;
+}
+
 void Label::changed() {
     ++_revision;
     if (_box.width > 0 && _box.height > 0) {

@@ -20,8 +20,6 @@ constexpr std::uint64_t kLabelIdleFrames = 180;
 
 SDL_Color modulate(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
 
-std::uint8_t mul255(unsigned a, unsigned b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
-
 /// The pixels of an ARGB8888 surface, all of them readable.
 PixelSource wholeSurface(const SDL_Surface* s) {
     return PixelSource{static_cast<const std::uint32_t*>(s->pixels), s->pitch / 4, 0, 0, s->w, s->h};
@@ -250,33 +248,38 @@ bool SdlRenderer::renderLabelPicture(const Label& label, float pixelScale, Label
 
     FontLibrary& library = FontLibrary::instance();
     const std::string& text = label.getString();
-    const FontFace face = library.faceFor(text);
-    if (!face.valid()) return false;
     const int pixelSize = std::max(1, static_cast<int>(std::lround(label.getSystemFontSize() * pixelScale)));
     const Size box = label.getDimensions();
+    // The colours go into the picture; drawing tints it with the node's colour and opacity.
+    TextStyle style;
+    style.fill = label.getTextColor();
+    if (label.getOutlineWidth() > 0) {
+        style.outline = std::max(1, static_cast<int>(std::lround(label.getOutlineWidth() * pixelScale)));
+        style.outlineColor = label.getOutlineColor();
+    }
+    const float margin = static_cast<float>(style.outline) / pixelScale;
 
     SDL_Surface* surface = nullptr;
     if (box.width > 0 && box.height > 0) {
         // Wrapped in the box; a text too tall for it is drawn smaller until it fits.
         const int bw = static_cast<int>(std::ceil(box.width * pixelScale));
         const int bh = static_cast<int>(std::ceil(box.height * pixelScale));
-        const TextLayout layout = library.layoutToFit(face, text, pixelSize, bw, bh);
-        surface = library.render(library.font(face, layout.pixelSize), layout, label.getHorizontalAlignment(),
-                                 label.getVerticalAlignment(), bw, bh);
+        const TextLayout layout = library.layoutToFit(text, pixelSize, bw, bh);
+        surface = library.render(layout, style, label.getHorizontalAlignment(), label.getVerticalAlignment(), bw, bh);
         if (surface) {
             const float pw = static_cast<float>(surface->w) / pixelScale;
             const float ph = static_cast<float>(surface->h) / pixelScale;
-            picture.placement = Rect(0.0f, box.height - ph, pw, ph);
+            picture.placement = Rect(-margin, box.height + margin - ph, pw, ph);
         }
     } else {
-        TTF_Font* font = library.font(face, pixelSize);
-        const TextLayout layout = library.layout(font, text, pixelSize, 0, 0);
-        surface = library.render(font, layout, label.getHorizontalAlignment(), label.getVerticalAlignment(), 0, 0);
+        const TextLayout layout = library.layout(text, pixelSize, 0, 0);
+        surface = library.render(layout, style, label.getHorizontalAlignment(), label.getVerticalAlignment(), 0, 0);
         if (surface) {
-            // The text's own size, placed in the content box by the alignments.
+            // The text's own size, placed in the content box by the alignments;
+            // an outline spills out around it.
             const Size content = label.getContentSize();
-            const float pw = static_cast<float>(surface->w) / pixelScale;
-            const float ph = static_cast<float>(surface->h) / pixelScale;
+            const float pw = static_cast<float>(surface->w) / pixelScale - 2 * margin;
+            const float ph = static_cast<float>(surface->h) / pixelScale - 2 * margin;
             float x = 0.0f, y = 0.0f;
             switch (label.getHorizontalAlignment()) {
                 case TextAlignment::LEFT: x = 0.0f; break;
@@ -288,7 +291,7 @@ bool SdlRenderer::renderLabelPicture(const Label& label, float pixelScale, Label
                 case VerticalAlignment::CENTER: y = (content.height - ph) * 0.5f; break;
                 case VerticalAlignment::BOTTOM: y = 0.0f; break;
             }
-            picture.placement = Rect(x, y, pw, ph);
+            picture.placement = Rect(x - margin, y - margin, pw + 2 * margin, ph + 2 * margin);
         }
     }
     if (!surface) return false;
@@ -333,10 +336,9 @@ void SdlRenderer::drawLabel(const Affine& nodeToWorld, const Label& label, std::
     const Rect& r = picture.placement;
     const Vec2 corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
     const SDL_FPoint uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    const Color4B text = label.getTextColor();
+    // The picture holds the text's own colours.
     const Color3B node = label.getColor();
-    const Color4B color(mul255(text.r, node.r), mul255(text.g, node.g), mul255(text.b, node.b),
-                        mul255(text.a, opacity));
+    const Color4B color(node.r, node.g, node.b, opacity);
     if (picture.pixels) {
         // Texel (0, 0) is the picture's top left, at the placement's top left corner.
         const auto pw = static_cast<float>(picture.pixels->w), ph = static_cast<float>(picture.pixels->h);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/log.h"
 #include "engine/scene_controller.h"
@@ -12,7 +13,7 @@ namespace engine::sdl {
 namespace {
 
 constexpr std::size_t kMaxOpenFonts = 48;
-constexpr std::size_t kMaxRememberedTexts = 512;
+constexpr std::size_t kMaxRememberedChars = 4096;
 constexpr int kMinPixelSize = 4;
 
 bool g_ttfReady = false;
@@ -82,7 +83,7 @@ void FontLibrary::clear() {
     for (auto& [key, font] : _fonts) TTF_CloseFont(font);
     _fonts.clear();
     _fontOrder.clear();
-    _faceByText.clear();
+    _faceByChar.clear();
     for (Candidate& c : _candidates)
         if (c.probe) TTF_CloseFont(c.probe);
     _candidates.clear();
@@ -101,62 +102,80 @@ bool FontLibrary::covers(Candidate& c, std::uint32_t codepoint) {
     return c.probe && TTF_GlyphIsProvided32(c.probe, codepoint) != 0;
 }
 
-FontFace FontLibrary::chooseFace(const std::vector<std::uint32_t>& codepoints) {
-    FontFace chosen;
-    std::vector<std::uint32_t> wanted;
-    for (std::uint32_t c : codepoints)
-        if (c >= 0x20) wanted.push_back(c);
-    std::sort(wanted.begin(), wanted.end());
-    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+int FontLibrary::faceOf(std::uint32_t codepoint) {
+    if (auto it = _faceByChar.find(codepoint); it != _faceByChar.end()) return it->second;
+    int found = -1;
+    for (std::size_t i = 0; i < _candidates.size() && found < 0; ++i) {
+        Candidate& c = _candidates[i];
+        if (!c.unopenable && covers(c, codepoint) && !c.unopenable) found = static_cast<int>(i);
+    }
+    if (_faceByChar.size() >= kMaxRememberedChars) _faceByChar.clear();
+    _faceByChar.emplace(codepoint, found);
+    return found;
+}
 
-    // The first that covers the most (all, when one does).
-    std::size_t bestCount = 0;
-    for (Candidate& c : _candidates) {
-        if (c.unopenable) continue;
-        std::size_t covered = 0;
-        for (std::uint32_t w : wanted) covered += covers(c, w) ? 1 : 0;
-        if (c.unopenable) continue;
-        if (!chosen.valid() || covered > bestCount) {
-            chosen.file = c.file.file;
-            chosen.index = c.file.index;
-            chosen.family = c.file.family;
-            bestCount = covered;
+std::vector<TextRun> FontLibrary::runs(std::string_view text) {
+    std::vector<TextRun> out;
+    if (text.empty()) return out;
+    const std::vector<text::CodePoint> cps = text::decode(text);
+    std::vector<int> faces(cps.size(), -1);
+    int fallback = -1;  // for what no face has: the run before, else the next, else the first usable face
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        // Line breaks and other controls have no glyph: they go with their neighbours.
+        if (cps[i].code < 0x20) continue;
+        faces[i] = faceOf(cps[i].code);
+        if (faces[i] < 0) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cps[i].code));
+            reportOnce(_reported, std::string("cover:") + code,
+                       std::string("no font has ") + code + " (in \"" + std::string(text) + "\"); it shows as a box");
         }
-        if (covered == wanted.size()) break;
+        if (fallback < 0) fallback = faces[i];
     }
-    chosen.coversAll = chosen.valid() && bestCount == wanted.size();
-    if (!chosen.valid() && !_noFontReported) {
+    if (fallback < 0) {
+        for (std::size_t i = 0; i < _candidates.size() && fallback < 0; ++i)
+            if (!_candidates[i].unopenable) fallback = static_cast<int>(i);
+    }
+    if (fallback < 0) {
+        if (!_noFontReported)
+            logError("text", "no usable font: labels show no text" + (_missingHint.empty() ? "" : " (" + _missingHint + ")"));
         _noFontReported = true;
-        logError("text", "no usable font: labels show no text" + (_missingHint.empty() ? "" : " (" + _missingHint + ")"));
+        return out;
     }
-    return chosen;
+    int previous = fallback;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        const int face = faces[i] >= 0 ? faces[i] : previous;
+        if (!out.empty() && out.back().face == face) {
+            out.back().end = cps[i].end;
+        } else {
+            out.push_back({cps[i].begin, cps[i].end, face});
+        }
+        previous = face;
+    }
+    return out;
 }
 
-FontFace FontLibrary::faceFor(const std::string& text) {
-    // Most labels hold short texts that repeat (scores, titles): remember the choice per text.
-    if (auto it = _faceByText.find(text); it != _faceByText.end()) return it->second;
-    FontFace face = chooseFace(decodeUtf8(text));
-    if (face.valid() && !face.coversAll)
-        reportOnce(_reported, "cover:" + face.file,
-                   "no font has every character of \"" + text + "\"; using " + face.family);
-    if (_faceByText.size() >= kMaxRememberedTexts) _faceByText.clear();
-    _faceByText.emplace(text, face);
-    return face;
+FontFace FontLibrary::face(int face) const {
+    if (face < 0 || face >= static_cast<int>(_candidates.size())) return {};
+    const FontFile& f = _candidates[static_cast<std::size_t>(face)].file;
+    return {f.file, f.index, f.family};
 }
 
-TTF_Font* FontLibrary::font(const FontFace& face, int pixelSize) {
-    if (!face.valid() || !ensureTextReady()) return nullptr;
+TTF_Font* FontLibrary::font(int face, int pixelSize, int outline) {
+    if (face < 0 || face >= static_cast<int>(_candidates.size()) || !ensureTextReady()) return nullptr;
     pixelSize = std::max(1, pixelSize);
-    const FontKey key{face.file, face.index, pixelSize};
+    outline = std::max(0, outline);
+    const FontKey key{face, pixelSize, outline};
     if (auto it = _fonts.find(key); it != _fonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), pixelSize, face.index);
+    const FontFile& file = _candidates[static_cast<std::size_t>(face)].file;
+    TTF_Font* font = TTF_OpenFontIndex(file.file.c_str(), pixelSize, file.index);
     if (!font) {
-        reportOnce(_reported, "open:" + face.file,
-                   "cannot open font " + face.file + ": " + TTF_GetError());
+        reportOnce(_reported, "open:" + file.file, "cannot open font " + file.file + ": " + TTF_GetError());
         return nullptr;
     }
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     TTF_SetFontKerning(font, 1);
+    if (outline > 0) TTF_SetFontOutline(font, outline);
     if (_fonts.size() >= kMaxOpenFonts && !_fontOrder.empty()) {
         const FontKey oldest = _fontOrder.front();
         _fontOrder.pop_front();
@@ -170,73 +189,145 @@ TTF_Font* FontLibrary::font(const FontFace& face, int pixelSize) {
     return font;
 }
 
-TextLayout FontLibrary::layout(TTF_Font* font, const std::string& text, int pixelSize, int boxWidth,
-                               int boxHeight) {
+int FontLibrary::width(std::string_view text, int pixelSize) {
+    int total = 0;
+    for (const TextRun& run : runs(text))
+        if (TTF_Font* f = font(run.face, pixelSize)) total += textWidth(f, text.substr(run.begin, run.end - run.begin));
+    return total;
+}
+
+void FontLibrary::lineMetrics(const std::vector<TextRun>& runs, int pixelSize, TextLayout& out) {
+    int below = 0;
+    for (const TextRun& run : runs) {
+        TTF_Font* f = font(run.face, pixelSize);
+        if (!f) continue;
+        out.ascent = std::max(out.ascent, TTF_FontAscent(f));
+        below = std::max(below, TTF_FontHeight(f) - TTF_FontAscent(f));
+        out.lineSkip = std::max(out.lineSkip, TTF_FontLineSkip(f));
+    }
+    out.height = out.ascent + below;  // of one line
+}
+
+TextLayout FontLibrary::layout(const std::string& text, int pixelSize, int boxWidth, int boxHeight) {
     TextLayout out;
     out.pixelSize = pixelSize;
-    if (!font) {
+    // An empty text still has the height of a line of the first face.
+    std::vector<TextRun> all = runs(text.empty() ? std::string_view(" ") : std::string_view(text));
+    lineMetrics(all, pixelSize, out);
+    if (out.lineSkip <= 0) {
         out.fits = false;
         return out;
     }
-    out.lines = text::breakLines(text, boxWidth, [font](std::string_view piece) { return textWidth(font, piece); });
-    out.lineSkip = TTF_FontLineSkip(font);
-    const int fontHeight = TTF_FontHeight(font);
-    out.height = out.lines.empty() ? 0 : out.lineSkip * static_cast<int>(out.lines.size() - 1) + fontHeight;
-    for (const std::string& line : out.lines) out.width = std::max(out.width, textWidth(font, line));
+    out.lines = text::breakLines(text, boxWidth, [&](std::string_view piece) { return width(piece, pixelSize); });
+    out.height += out.lineSkip * static_cast<int>(out.lines.size() - 1);
+    for (const std::string& line : out.lines) out.width = std::max(out.width, width(line, pixelSize));
     if (boxWidth > 0 && out.width > boxWidth) out.fits = false;
     if (boxHeight > 0 && out.height > boxHeight) out.fits = false;
     return out;
 }
 
-TextLayout FontLibrary::layoutToFit(const FontFace& face, const std::string& text, int pixelSize, int boxWidth,
-                                    int boxHeight) {
+TextLayout FontLibrary::layoutToFit(const std::string& text, int pixelSize, int boxWidth, int boxHeight) {
     TextLayout last;
     const int minimum = std::min(pixelSize, kMinPixelSize);
     for (int size = pixelSize; size >= minimum; --size) {
-        last = layout(font(face, size), text, size, boxWidth, boxHeight);
-        if (last.fits || last.lines.empty()) return last;
-        if (!font(face, size)) return last;
+        last = layout(text, size, boxWidth, boxHeight);
+        if (last.fits || last.lines.empty() || last.lineSkip <= 0) return last;
     }
     return last;
 }
 
-SDL_Surface* FontLibrary::render(TTF_Font* font, const TextLayout& layout, TextAlignment hAlign,
+namespace {
+
+SDL_Surface* coverageSurface(int width, int height) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Transparent white: blending white glyphs onto it keeps their edges white, only the alpha varies.
+    if (s) SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 0));
+    return s;
+}
+
+void blitGlyphs(TTF_Font* font, const std::string& piece, SDL_Surface* target, int x, int y) {
+    if (!font || piece.empty()) return;
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, piece.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!glyphs) return;
+    SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
+    SDL_Rect dst{x, y, glyphs->w, glyphs->h};
+    SDL_BlitSurface(glyphs, nullptr, target, &dst);
+    SDL_FreeSurface(glyphs);
+}
+
+/// Colours the coverage of `fill` (and of `edge` under it) in place, straight alpha.
+void paint(SDL_Surface* fill, SDL_Surface* edge, const TextStyle& style) {
+    const float fa = style.fill.a / 255.0f, oa = style.outlineColor.a / 255.0f;
+    for (int y = 0; y < fill->h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(fill->pixels) + y * fill->pitch);
+        const auto* under =
+            edge ? reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(edge->pixels) + y * edge->pitch)
+                 : nullptr;
+        for (int x = 0; x < fill->w; ++x) {
+            const float f = static_cast<float>(row[x] >> 24) / 255.0f * fa;
+            const float o = under ? static_cast<float>(under[x] >> 24) / 255.0f * oa * (1.0f - f) : 0.0f;
+            const float a = f + o;
+            if (a <= 0.0f) {
+                row[x] = 0;
+                continue;
+            }
+            auto mix = [&](std::uint8_t top, std::uint8_t bottom) {
+                return static_cast<std::uint32_t>(std::lround((top * f + bottom * o) / a));
+            };
+            row[x] = static_cast<std::uint32_t>(std::lround(a * 255.0f)) << 24 |
+                     mix(style.fill.r, style.outlineColor.r) << 16 | mix(style.fill.g, style.outlineColor.g) << 8 |
+                     mix(style.fill.b, style.outlineColor.b);
+        }
+    }
+}
+
+}  // namespace
+
+SDL_Surface* FontLibrary::render(const TextLayout& layout, const TextStyle& style, TextAlignment hAlign,
                                  VerticalAlignment vAlign, int width, int height) {
-    if (!font || layout.lines.empty()) return nullptr;
+    if (layout.lines.empty() || layout.lineSkip <= 0) return nullptr;
     if (width <= 0 || height <= 0) {
         width = layout.width;
         height = layout.height;
     }
     if (width <= 0 || height <= 0) return nullptr;
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!target) return nullptr;
-    // Transparent white: blending white glyphs onto it keeps their edges white, only the alpha varies.
-    SDL_FillRect(target, nullptr, SDL_MapRGBA(target->format, 255, 255, 255, 0));
-    int y = 0;
-    switch (vAlign) {
-        case VerticalAlignment::TOP: y = 0; break;
-        case VerticalAlignment::CENTER: y = (height - layout.height) / 2; break;
-        case VerticalAlignment::BOTTOM: y = height - layout.height; break;
+    const int margin = std::max(0, style.outline);
+    SDL_Surface* fill = coverageSurface(width + 2 * margin, height + 2 * margin);
+    SDL_Surface* edge = margin > 0 ? coverageSurface(fill ? fill->w : 1, fill ? fill->h : 1) : nullptr;
+    if (!fill || (margin > 0 && !edge)) {
+        if (fill) SDL_FreeSurface(fill);
+        if (edge) SDL_FreeSurface(edge);
+        return nullptr;
     }
-    const SDL_Color white{255, 255, 255, 255};
+    int y = margin;
+    switch (vAlign) {
+        case VerticalAlignment::TOP: break;
+        case VerticalAlignment::CENTER: y += (height - layout.height) / 2; break;
+        case VerticalAlignment::BOTTOM: y += height - layout.height; break;
+    }
     for (const std::string& line : layout.lines) {
-        if (!line.empty()) {
-            if (SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, line.c_str(), white)) {
-                int x = 0;
-                switch (hAlign) {
-                    case TextAlignment::LEFT: x = 0; break;
-                    case TextAlignment::CENTER: x = (width - glyphs->w) / 2; break;
-                    case TextAlignment::RIGHT: x = width - glyphs->w; break;
-                }
-                SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
-                SDL_Rect dst{x, y, glyphs->w, glyphs->h};
-                SDL_BlitSurface(glyphs, nullptr, target, &dst);
-                SDL_FreeSurface(glyphs);
-            }
+        const int lineWidth = this->width(line, layout.pixelSize);
+        int x = margin;
+        switch (hAlign) {
+            case TextAlignment::LEFT: break;
+            case TextAlignment::CENTER: x += (width - lineWidth) / 2; break;
+            case TextAlignment::RIGHT: x += width - lineWidth; break;
+        }
+        // Run by run along one baseline.
+        for (const TextRun& run : runs(line)) {
+            TTF_Font* plain = font(run.face, layout.pixelSize);
+            if (!plain) continue;
+            const std::string piece = line.substr(run.begin, run.end - run.begin);
+            const int top = y + layout.ascent - TTF_FontAscent(plain);
+            if (edge) blitGlyphs(font(run.face, layout.pixelSize, margin), piece, edge, x - margin, top - margin);
+            blitGlyphs(plain, piece, fill, x, top);
+            x += textWidth(plain, piece);
         }
         y += layout.lineSkip;
     }
-    return target;
+    paint(fill, edge, style);
+    if (edge) SDL_FreeSurface(edge);
+    return fill;
 }
 
 Size TtfTextMeasurer::measure(const std::string& text, float fontSize) {
@@ -244,11 +335,9 @@ Size TtfTextMeasurer::measure(const std::string& text, float fontSize) {
     float scale = SceneController::instance().getViewport().scale;
     if (!(scale > 0.0f)) scale = 1.0f;
     const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
-    FontLibrary& library = FontLibrary::instance();
-    const FontFace face = library.faceFor(text);
-    TTF_Font* font = library.font(face, pixelSize);
-    if (!font) return Size(fontSize * 0.55f * static_cast<float>(decodeUtf8(text).size()), fontSize * 1.2f);
-    const TextLayout layout = library.layout(font, text, pixelSize, 0, 0);
+    const TextLayout layout = FontLibrary::instance().layout(text, pixelSize, 0, 0);
+    if (layout.lineSkip <= 0)
+        return Size(fontSize * 0.55f * static_cast<float>(decodeUtf8(text).size()), fontSize * 1.2f);
     return Size(static_cast<float>(layout.width) / scale, static_cast<float>(layout.height) / scale);
 }
 

@@ -1,13 +1,14 @@
 #pragma once
-// Text on SDL_ttf: the face for a text chosen by its characters among the
-// font files the platform lists, fonts cached per (file, pixel size), line
-// breaking, shrink-to-fit and rendering into a surface.
+// Text on SDL_ttf: runs of a text in the faces that have their characters,
+// among the font files the platform lists; fonts cached per (face, pixel
+// size, outline); line breaking, shrink-to-fit and rendering into a surface.
 
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -26,7 +27,6 @@ struct FontFace {
     std::string file;
     int index = 0;
     std::string family;
-    bool coversAll = false;  ///< whether it has a glyph for every character of the text it was chosen for
     bool valid() const { return !file.empty(); }
 };
 
@@ -39,19 +39,39 @@ struct FontFile {
     std::function<bool(std::uint32_t)> hasChar;
 };
 
+/// A piece of a text drawn in one face: bytes [begin, end) and the face's
+/// place in the font list.
+struct TextRun {
+    std::size_t begin = 0, end = 0;
+    int face = 0;
+};
+
 /// Text laid out in lines at one pixel size.
 struct TextLayout {
     std::vector<std::string> lines;
     int pixelSize = 0;
     int lineSkip = 0;   ///< pixels from one baseline to the next
+    int ascent = 0;     ///< pixels from the top of a line to its baseline
     int height = 0;     ///< pixels of the whole block
     int width = 0;      ///< pixels of the widest line
     bool fits = true;   ///< within the box it was laid out for
 };
 
+/// How glyphs are coloured: the fill, and an outline `outline` pixels wide
+/// under them (0: none).
+struct TextStyle {
+    Color4B fill;
+    int outline = 0;
+    Color4B outlineColor;
+};
+
 /// Decodes UTF-8; malformed bytes become U+FFFD.
 std::vector<std::uint32_t> decodeUtf8(const std::string& text);
 
+/// Fonts and text on SDL_ttf. A text is drawn in runs, each run in the first
+/// face of the list that has its characters (so an English text takes a
+/// full-width mark from a CJK face and every letter from the Latin one);
+/// measuring, wrapping, shrink-to-fit and drawing all work on the runs.
 class FontLibrary {
 public:
     static FontLibrary& instance();
@@ -61,26 +81,33 @@ public:
     void setFontFiles(std::vector<FontFile> files, std::string missingHint);
     bool hasFontFiles() const { return !_candidates.empty(); }
 
-    /// The first face that covers every character of `text`; when none covers
-    /// all, the one that covers the most. Invalid when there is no usable font.
-    FontFace faceFor(const std::string& text);
-    /// An open font of `pixelSize` pixels per em, cached; null (reported once) on failure.
-    TTF_Font* font(const FontFace& face, int pixelSize);
+    /// `text` in runs of one face each, in order; empty for an empty text or
+    /// when there is no usable font at all. A character that no face has goes
+    /// with the run before it (or the first face) and is reported once.
+    std::vector<TextRun> runs(std::string_view text);
+    /// The face at `face` in the font list (invalid when out of range).
+    FontFace face(int face) const;
+    /// An open font of `pixelSize` pixels per em, with an outline of `outline`
+    /// pixels (0: the plain glyphs), cached; null (reported once) on failure.
+    TTF_Font* font(int face, int pixelSize, int outline = 0);
+    /// The width in pixels of one line of `text` at `pixelSize`, run by run.
+    int width(std::string_view text, int pixelSize);
 
     /// Lays `text` out at `pixelSize`. With a box width (> 0) the lines wrap
     /// within it as text::breakLines says (as few lines as fit, as even as
-    /// they can be); without one only newlines break.
-    TextLayout layout(TTF_Font* font, const std::string& text, int pixelSize, int boxWidth, int boxHeight);
+    /// they can be); without one only newlines break. The line height is that
+    /// of the tallest face the text uses.
+    TextLayout layout(const std::string& text, int pixelSize, int boxWidth, int boxHeight);
     /// Lays out with the largest pixel size, from `pixelSize` down, whose
     /// lines fit in the box (stops at a small minimum and reports `fits` false).
-    TextLayout layoutToFit(const FontFace& face, const std::string& text, int pixelSize, int boxWidth,
-                           int boxHeight);
+    TextLayout layoutToFit(const std::string& text, int pixelSize, int boxWidth, int boxHeight);
 
-    /// White text with alpha coverage, each line placed per the alignments in
-    /// a surface of `width` x `height` (0 x 0: the size of the block). Null
-    /// when nothing can be drawn.
-    SDL_Surface* render(TTF_Font* font, const TextLayout& layout, TextAlignment hAlign, VerticalAlignment vAlign,
-                        int width, int height);
+    /// The text in the style's colours, straight alpha, each line placed per
+    /// the alignments in a surface of `width` x `height` (0 x 0: the size of
+    /// the block) with a margin of the outline's width all round. Null when
+    /// nothing can be drawn.
+    SDL_Surface* render(const TextLayout& layout, const TextStyle& style, TextAlignment hAlign,
+                        VerticalAlignment vAlign, int width, int height);
 
     /// Closes every font and forgets the files and every choice (before TTF_Quit).
     void clear();
@@ -96,20 +123,23 @@ private:
         TTF_Font* probe = nullptr;
         bool unopenable = false;
     };
-    FontFace chooseFace(const std::vector<std::uint32_t>& codepoints);
     bool covers(Candidate& candidate, std::uint32_t codepoint);
+    /// The first face that has `codepoint`, -1 when none has it (remembered).
+    int faceOf(std::uint32_t codepoint);
+    /// Ascent, line skip and height of the tallest faces among `runs`.
+    void lineMetrics(const std::vector<TextRun>& runs, int pixelSize, TextLayout& out);
 
     struct FontKey {
-        std::string file;
-        int index;
+        int face;
         int pixelSize;
+        int outline;
         bool operator<(const FontKey& o) const {
-            return std::tie(file, index, pixelSize) < std::tie(o.file, o.index, o.pixelSize);
+            return std::tie(face, pixelSize, outline) < std::tie(o.face, o.pixelSize, o.outline);
         }
     };
     std::map<FontKey, TTF_Font*> _fonts;
     std::list<FontKey> _fontOrder;  // oldest first, to bound the cache
-    std::unordered_map<std::string, FontFace> _faceByText;
+    std::unordered_map<std::uint32_t, int> _faceByChar;
     std::vector<Candidate> _candidates;
     std::map<std::string, bool> _reported;
     std::string _missingHint;
