@@ -121,6 +121,8 @@ protected:
     engine::Slider* _progressSlider = nullptr;
     engine::ColorLayer* _tipDialog = nullptr;
     engine::ColorLayer* _messageDialog = nullptr;
+    /// The message dialog's button; it takes touches only once the dialog is fully shown.
+    engine::Button* _messageButton = nullptr;
 
 private:
     void crash();

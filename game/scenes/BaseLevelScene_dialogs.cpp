@@ -145,6 +145,7 @@ void BaseLevelScene::showMessageDialog(GameState state, float delay) {
     }
     addChild(backdrop);
     _messageDialog = backdrop;
+    _messageButton = nullptr;
 
     std::string icon;
     std::string text;
@@ -196,6 +197,10 @@ void BaseLevelScene::showMessageDialog(GameState state, float delay) {
         label->setPosition(116, p.height - 4);
         panel->addChild(label);
         if (engine::Button* button = dialogButton(res, title)) {
+            // A player still tapping to jump when the run ends must not press
+            // a button he has not seen yet: it wakes when the fade-in is over.
+            button->setTouchEnabled(false);
+            _messageButton = button;
             button->setPosition(116, 3);
             button->addTouchEventListener(
                 [this, handler](engine::Ref* sender, engine::TouchEventType type) { (this->*handler)(sender, type); });
@@ -214,6 +219,7 @@ void BaseLevelScene::showMessageDialog(GameState state, float delay) {
 void BaseLevelScene::onMessageDialogShowed() {
     if (!_messageDialog) return;
     _messageDialog->setCascadeOpacityEnabled(false);  // the panel jumps to full opacity
+    if (_messageButton) _messageButton->setTouchEnabled(true);
     AdHelper::show();
 }
 

@@ -129,6 +129,24 @@ TEST_F(EventsTest, ButtonReportsBeganEndedAndCancelled) {
         EXPECT_EQ(log.size(), 4u);
         EXPECT_EQ(types.size(), 5u);
     }
+    // So does one shown at no opacity: its own, or a cascading parent's while it fades in.
+    button->setVisible(true);
+    button->setScale(1.0f);
+    for (bool own : {true, false}) {
+        log.clear();
+        (own ? static_cast<Node*>(button) : layer)->setOpacity(0);
+        layer->setCascadeOpacityEnabled(!own);
+        d.touchBegan(Vec2(150, 120));
+        d.touchEnded(Vec2(150, 120));
+        EXPECT_EQ(log.size(), 2u);
+        EXPECT_EQ(types.size(), 5u);
+        (own ? static_cast<Node*>(button) : layer)->setOpacity(1);
+        d.touchBegan(Vec2(150, 120));  // barely there is still there
+        d.touchEnded(Vec2(150, 120));
+        EXPECT_EQ(types.size(), 7u);
+        types.resize(5);
+        (own ? static_cast<Node*>(button) : layer)->setOpacity(255);
+    }
     SpriteFrameCache::instance().removeAll();
 }
 

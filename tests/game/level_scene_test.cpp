@@ -439,6 +439,28 @@ TEST_F(LevelSceneTest, SoundButtonWorksUnderTheDialogsAndIsRemembered) {
     EXPECT_EQ(level->getSoundButton()->getNormalFrame()->name, "res/common/button_sound.png");
 }
 
+TEST_F(LevelSceneTest, TheMessageButtonTakesTouchesOnlyOnceTheDialogIsFullyShown) {
+    launch(1);
+    startRun();
+    touch(put(StaticObstacleSprite::create(OBSTACLE_TYPE_WHITE)));
+    BaseLevelScene* old = level;
+    SoundEffectPlayer::instance().clearLogs();
+    // Still invisible at 0.6 s, fading in at 1.75 s, a frame short of fully shown at 2.18 s.
+    for (float at : {0.6f, 1.15f, 0.43f}) {
+        seconds(at);
+        pressAndRelease(messageButton());
+        EXPECT_TRUE(sounds().empty()) << at;
+        EXPECT_FALSE(messageButton()->isHighlighted());
+    }
+    frames(3);
+    EXPECT_EQ(gametest::runningLevel(), old);
+    EXPECT_FALSE(level->getMessageDialog()->isCascadeOpacityEnabled());  // now fully shown
+    pressAndRelease(messageButton());
+    EXPECT_EQ(sounds(), std::vector<std::string>{kClick});
+    frames(70);
+    EXPECT_NE(gametest::runningLevel(), old);
+}
+
 TEST_F(LevelSceneTest, MessageButtonsClickOnPressAndActOnRelease) {
     launch(1);
     startRun();

@@ -16,8 +16,11 @@ struct SpriteFrame;
 enum class TouchEventType { BEGAN = 0, MOVED = 1, ENDED = 2, CANCELED = 3 };
 
 /// Base of the touchable widgets. A touch that begins inside the widget's
-/// content box, while it and all its ancestors are visible, is claimed and
-/// not passed on to nodes behind it.
+/// content box while the widget can be seen is claimed and not passed on to
+/// nodes behind it. "Seen" means it and all its ancestors are visible and it
+/// shows at a displayed opacity above 0: a button that a fading parent holds
+/// at nothing, or that is itself at opacity 0, takes no touch, so a finger
+/// still tapping to play cannot press a dialog that has not appeared yet.
 class Widget : public Node {
 public:
     using TouchHandler = std::function<void(Ref* sender, TouchEventType type)>;
@@ -30,6 +33,9 @@ public:
     bool isHighlighted() const { return _highlighted; }
     /// Whether a point of the world lies on the widget.
     bool hitTest(Vec2 worldPoint) const;
+    /// Whether a touch beginning on it now could be claimed: touches enabled,
+    /// it and its ancestors visible, a displayed opacity above 0.
+    bool takesTouches() const;
 
 protected:
     Widget() = default;
@@ -40,8 +46,6 @@ protected:
     void notify(TouchEventType type);
 
 private:
-    bool ancestorsVisible() const;
-
     TouchHandler _handler;
     bool _touchEnabled = true;
     bool _highlighted = false;

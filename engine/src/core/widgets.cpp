@@ -19,7 +19,7 @@ bool Widget::init() {
     if (!listener) return false;
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](Touch* touch, Event*) {
-        if (!_touchEnabled || !isVisible() || !ancestorsVisible() || !hitTest(touch->getLocation())) return false;
+        if (!takesTouches() || !hitTest(touch->getLocation())) return false;
         RefPtr<Widget> keep(this);
         _highlighted = true;
         onPressBegan(convertToNodeSpace(touch->getLocation()));
@@ -53,7 +53,8 @@ bool Widget::init() {
     return true;
 }
 
-bool Widget::ancestorsVisible() const {
+bool Widget::takesTouches() const {
+    if (!_touchEnabled || !isVisible() || getDisplayedOpacity() == 0) return false;
     for (const Node* p = getParent(); p; p = p->getParent())
         if (!p->isVisible()) return false;
     return true;
