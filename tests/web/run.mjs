@@ -1,0 +1,54 @@
+// Runs the browser suite against a built site.
+//   node tests/web/run.mjs --site DIR --sim PATH [--out DIR]
+// --site   the site that scripts/web built (index.html at its root)
+// --sim    the native pelmora-sim, which plans the runs the page replays
+// --out    where screenshots and fixtures go (default: beside the site,
+//          browser-tests/); emptied first
+// PELMORA_CHROMIUM overrides the browser (default: Debian's chromium).
+import fs from 'node:fs';
+import path from 'node:path';
+import { run } from 'node:test';
+import { spec } from 'node:test/reporters';
+import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
+
+const usage = 'usage: node tests/web/run.mjs --site DIR --sim PATH [--out DIR]';
+let values;
+try {
+  ({ values } = parseArgs({
+    options: { site: { type: 'string' }, sim: { type: 'string' }, out: { type: 'string' } },
+  }));
+} catch (e) {
+  console.error(`${e.message}\n${usage}`);
+  process.exit(2);
+}
+if (!values.site || !values.sim) {
+  console.error(usage);
+  process.exit(2);
+}
+const site = path.resolve(values.site);
+const sim = path.resolve(values.sim);
+if (!fs.existsSync(path.join(site, 'index.html'))) {
+  console.error(`no index.html in ${site}: build the site with scripts/web`);
+  process.exit(2);
+}
+try {
+  fs.accessSync(sim, fs.constants.X_OK);
+} catch {
+  console.error(`${sim} is not an executable: build pelmora-sim first`);
+  process.exit(2);
+}
+const out = path.resolve(values.out ?? path.join(site, '..', 'browser-tests'));
+
+process.env.PELMORA_WEB_SITE = site;
+process.env.PELMORA_SIM = sim;
+process.env.PELMORA_WEB_TEST_OUT = out;
+
+const suite = fileURLToPath(new URL('./suite.mjs', import.meta.url));
+let failed = false;
+const stream = run({ files: [suite], concurrency: 1, timeout: 10 * 60 * 1000 });
+stream.on('test:fail', () => { failed = true; });
+stream.compose(spec).pipe(process.stdout).on('finish', () => {
+  console.log(`screenshots in ${path.join(out, 'screenshots')}`);
+  process.exitCode = failed ? 1 : 0;
+});

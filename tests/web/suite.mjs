@@ -1,0 +1,227 @@
+// The browser suite: the built site in headless chromium, on a 3x phone with
+// touch and on a desktop with mouse and keys. Started by run.mjs, which
+// passes the site, the native simulator and the output folder.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { desktop, launch, openTab, phone } from './lib/browser.mjs';
+import { READY, RUNNING, centre, gone, insideViewport, layout, node, open, state, until } from './lib/game.mjs';
+import { serve } from './lib/server.mjs';
+
+const site = process.env.PELMORA_WEB_SITE;
+const sim = process.env.PELMORA_SIM;
+const out = process.env.PELMORA_WEB_TEST_OUT;
+const shots = path.join(out, 'screenshots');
+const fixtures = path.join(out, 'fixtures');
+
+let server;
+let shared;
+
+before(async () => {
+  fs.rmSync(out, { recursive: true, force: true });
+  fs.mkdirSync(shots, { recursive: true });
+  fs.mkdirSync(fixtures, { recursive: true });
+  server = await serve({ site, extra: fixtures });
+  shared = await launch();
+});
+
+after(async () => {
+  await shared?.close();
+  await server?.close();
+});
+
+// A tab in a context of its own (fresh storage) on the shared browser.
+async function freshTab(viewport) {
+  const context = await shared.browser.createBrowserContext();
+  const tab = await openTab(context, viewport);
+  return { ...tab, close: () => context.close() };
+}
+
+const shot = (page, name) => page.screenshot({ path: path.join(shots, `${name}.png`) });
+
+function noProblems(problems) {
+  assert.deepEqual(problems, [], 'the page reported errors');
+}
+
+// What the native simulator's autopilot plays: its taps file and its result.
+function nativePlan(level, seed) {
+  const taps = path.join(fixtures, `level${level}-seed${seed}.txt`);
+  const stdout = execFileSync(sim, [
+    'play', '--level', String(level), '--seed', String(seed), '--autopilot', '--save-taps', taps,
+  ], { encoding: 'utf8' });
+  const result = JSON.parse(stdout.trim().split('\n').pop());
+  return { taps: `/_test/${path.basename(taps)}`, result };
+}
+
+describe('on a 3x phone with touch', () => {
+  test('the tip dialog, a start and jumps by touch, a fall and a retry', async () => {
+    const { page, problems, close } = await freshTab(phone);
+    try {
+      let s = await open(page, server.url, { seed: 4, level: 1 });
+      assert.equal(s.state, READY);
+      assert.equal(s.level, 1);
+
+      // The canvas is as sharp as the screen: one pixel per device pixel.
+      const canvas = await page.evaluate(() => {
+        const c = document.querySelector('canvas');
+        const r = c.getBoundingClientRect();
+        return { width: c.width, height: c.height, cssWidth: r.width, cssHeight: r.height, dpr: devicePixelRatio };
+      });
+      assert.equal(canvas.dpr, 3);
+      assert.ok(Math.abs(canvas.width - canvas.cssWidth * 3) <= 3 && Math.abs(canvas.height - canvas.cssHeight * 3) <= 3,
+        `canvas ${canvas.width} x ${canvas.height} for ${canvas.cssWidth} x ${canvas.cssHeight} CSS px at 3x`);
+
+      const view = (await layout(page)).viewport;
+      assert.equal(view.width, phone.width);
+      assert.equal(view.height, phone.height);
+      const tip = await node(page, 'tip_dialog');
+      insideViewport(tip, view, 'the tip dialog');
+      const start = await node(page, 'start_button');
+      await shot(page, 'phone-tip');
+
+      await page.touchscreen.tap(centre(start).x, centre(start).y);
+      s = await until(page, (x) => x.state === RUNNING, 'the run to start after the start button');
+      await gone(page, 'tip_dialog');
+
+      // Jumps by touch, away from every button.
+      const before = s.taps;
+      for (let i = 0; i < 3; i++) {
+        await page.touchscreen.tap(phone.width / 2, phone.height * 0.6);
+        await new Promise((ok) => setTimeout(ok, 250));
+      }
+      s = await until(page, (x) => x.taps >= before + 3, 'three taps to reach the game');
+      assert.equal(s.taps, before + 3);
+      assert.equal(s.state, RUNNING);
+      await shot(page, 'phone-running');
+
+      // Left alone, Tom falls: the run is lost and the message offers a retry.
+      s = await until(page, (x) => x.state.startsWith('GAME_STATE_LOST'), 'Tom to fall', 30000);
+      const button = await node(page, 'message_button', 20000);
+      insideViewport(await node(page, 'message_dialog'), view, 'the message dialog');
+      await shot(page, 'phone-lost');
+      await page.touchscreen.tap(centre(button).x, centre(button).y);
+      s = await until(page, (x) => x.state === READY && x.taps === 0, 'the retried level');
+      await node(page, 'tip_dialog');
+      noProblems(problems);
+    } finally {
+      await close();
+    }
+  });
+
+  for (const { level, seed } of [{ level: 1, seed: 3 }, { level: 2, seed: 11 }]) {
+    test(`a native autopilot plan wins level ${level} (seed ${seed}) in the page`, async () => {
+      const plan = nativePlan(level, seed);
+      assert.equal(plan.result.finished, true, 'the native autopilot finished');
+      assert.match(plan.result.state, /^GAME_STATE_WON/, 'the native autopilot won');
+      const { page, problems, close } = await freshTab(phone);
+      try {
+        await open(page, server.url, { seed, level, taps: plan.taps, speed: 20 });
+        // A page that goes on well past the native end will not finish.
+        let s = await until(page, (x) => x.finished || x.frames > plan.result.frames + 600,
+          `the replay of level ${level} to finish`, 180000);
+        assert.ok(s.finished, `the replay went on past frame ${plan.result.frames}: ${JSON.stringify(s)}`);
+        await shot(page, `phone-replay-level${level}`);
+        const { clearance, seconds, ...expected } = plan.result;
+        for (const [key, value] of Object.entries(expected)) {
+          assert.deepEqual(s[key], value, `${key}: the page ${JSON.stringify(s[key])}, native ${JSON.stringify(value)}`);
+        }
+        assert.ok(Math.abs(s.seconds - seconds) < 0.02, `seconds: the page ${s.seconds}, native ${seconds}`);
+        if (level === 1) assert.equal(s.saved_level, 2, 'a won level 1 saves level 2');
+        noProblems(problems);
+      } finally {
+        await close();
+      }
+    });
+  }
+});
+
+test('the sound switch survives a reload and a browser restart', async () => {
+  const profile = fs.mkdtempSync(path.join(out, 'profile-'));
+  const problems = [];
+  const tab = async (browser) => {
+    const t = await openTab(browser, phone, { problems });
+    return t.page;
+  };
+  const toggleSound = async (page, silent) => {
+    const button = await node(page, 'sound_button');
+    await page.touchscreen.tap(centre(button).x, centre(button).y);
+    return until(page, (x) => x.silent === silent, `silent to become ${silent}`);
+  };
+  const reload = async (page) => {
+    await page.reload({ waitUntil: 'load' });
+    return until(page, (x) => typeof x.state === 'string' && x.state !== '', 'the game after a reload', 60000);
+  };
+  let browser = await launch({ profile });
+  try {
+    let page = await tab(browser.browser);
+    let s = await open(page, server.url);
+    assert.equal(s.silent, false, 'sound is on at first');
+    assert.equal(s.saved_level, 1);
+    await toggleSound(page, true);
+    s = await reload(page);
+    assert.equal(s.silent, true, 'silent after a reload');
+    await browser.close();
+
+    browser = await launch({ profile });
+    page = await tab(browser.browser);
+    s = await open(page, server.url);
+    assert.equal(s.silent, true, 'silent after the browser restarted');
+    await toggleSound(page, false);
+    s = await reload(page);
+    assert.equal(s.silent, false, 'sound on again after a reload');
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  noProblems(problems);
+});
+
+test('a zh-CN browser gets the Chinese texts', async () => {
+  const zh = await launch({ lang: 'zh-CN' });
+  try {
+    const { page, problems } = await openTab(zh.browser, phone, { locale: 'zh-CN' });
+    const s = await open(page, server.url, { seed: 2, level: 1 });
+    assert.equal(s.language, 'zh');
+    await node(page, 'tip_dialog');
+    await shot(page, 'phone-zh-tip');
+    noProblems(problems);
+  } finally {
+    await zh.close();
+  }
+});
+
+test('on a desktop with mouse and keys', async () => {
+  const { page, problems, close } = await freshTab(desktop);
+  try {
+    let s = await open(page, server.url, { seed: 6, level: 1 });
+    assert.equal(s.language, 'en', 'an English browser gets the English texts');
+    const view = (await layout(page)).viewport;
+    insideViewport(await node(page, 'tip_dialog'), view, 'the tip dialog');
+    const start = await node(page, 'start_button');
+    await shot(page, 'desktop-tip');
+    await page.mouse.click(centre(start).x, centre(start).y);
+    s = await until(page, (x) => x.state === RUNNING, 'the run to start after a click');
+    await gone(page, 'tip_dialog');
+
+    const before = s.taps;
+    await page.keyboard.press('Space');
+    await new Promise((ok) => setTimeout(ok, 250));
+    await page.keyboard.press('ArrowUp');
+    await new Promise((ok) => setTimeout(ok, 250));
+    await page.mouse.click(desktop.width / 2, desktop.height * 0.6);
+    s = await until(page, (x) => x.taps >= before + 3, 'a jump for Space, Up and a click');
+    assert.equal(s.taps, before + 3);
+    await shot(page, 'desktop-running');
+
+    // Escape quits nothing on a page: the frames go on.
+    await page.keyboard.press('Escape');
+    const frames = (await state(page)).frames;
+    await until(page, (x) => x.frames > frames + 10, 'frames after Escape');
+    noProblems(problems);
+  } finally {
+    await close();
+  }
+});
