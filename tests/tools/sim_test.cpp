@@ -4,10 +4,13 @@
 // end every run and leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,10 +32,11 @@ struct Result {
     std::string out;  // stdout (or both streams)
 };
 
-/// Runs pelmora-sim with `args`; `stderrToo` merges the error stream in.
-Result sim(const std::string& args, bool stderrToo = false) {
+/// Runs pelmora-sim with `args`; `stderrToo` merges the error stream in;
+/// `env` ("NAME=value ...") goes before the command.
+Result sim(const std::string& args, bool stderrToo = false, const std::string& env = "") {
     const std::string command =
-        std::string(PELMORA_SIM) + " " + args + (stderrToo ? " 2>&1" : " 2>/dev/null");
+        env + " " + std::string(PELMORA_SIM) + " " + args + (stderrToo ? " 2>&1" : " 2>/dev/null");
     Result r;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -177,8 +181,75 @@ TEST_F(SimTest, BadArgumentsAreRefusedWithTheUsage) {
     const Result r = sim("play --level 1 --taps " + badTaps, true);
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.out.find(badTaps + ":2"), std::string::npos) << r.out;
-    const Result missing = sim("play --level 1 --taps " + (_dir / "none.txt").string(), true);
-    EXPECT_EQ(missing.exitCode, 1) << missing.out;
+}
+
+TEST_F(SimTest, FilesThatCannotBeReadOrWrittenFailTheRunWithTheirName) {
+    // Each case with a temporary folder of its own: nothing may be left in it.
+    const fs::path tmp = _dir / "tmp";
+    fs::create_directories(tmp);
+    const std::string fifo = (_dir / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = (_dir / "huge.txt").string();
+    std::ofstream(huge) << "12\n";
+    fs::resize_file(huge, std::uintmax_t{9} << 20);
+    const std::string missing = (_dir / "none.txt").string();
+    const std::string folder = (_dir / "folder").string();
+    fs::create_directories(folder);
+    struct Case {
+        std::string args;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"play --level 1 --taps " + folder, folder},  // a read error, not an empty list of taps
+        {"play --level 1 --taps /dev/zero", "/dev/zero"},
+        {"play --level 1 --taps " + fifo, fifo},
+        {"play --level 1 --taps " + huge, huge},
+        {"play --level 1 --taps " + missing, missing},
+        {"map --level 1 --out /dev/full", "/dev/full"},
+    };
+    for (const Case& c : cases) {
+        const Result r = sim(c.args, true, "TMPDIR=" + tmp.string());
+        EXPECT_EQ(r.exitCode, 1) << c.args << ": " << r.out;
+        EXPECT_NE(r.out.find(c.named), std::string::npos) << c.args << ": " << r.out;
+        EXPECT_TRUE(fs::is_empty(tmp)) << c.args;
+    }
+}
+
+TEST_F(SimTest, CtrlCAndTerminationRemoveTheSettingsFolder) {
+    const fs::path tmp = _dir / "tmp";
+    fs::create_directories(tmp);
+    // The run ends by writing its taps into a pipe that nobody reads: it waits
+    // there, with its settings folder made, until the signal comes.
+    const std::string fifo = (_dir / "taps-pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setenv("TMPDIR", tmp.c_str(), 1);
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(PELMORA_SIM, PELMORA_SIM, "play", "--level", "1", "--random-taps", "1", "--max-seconds", "1",
+                    "--save-taps", fifo.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Wait until the settings are written (SIGKILL after a minute, for a hung run).
+        bool started = false;
+        for (int i = 0; i < 6000 && !started; ++i) {
+            for (const auto& entry : fs::directory_iterator(tmp))
+                if (fs::exists(entry.path() / "settings.txt")) started = true;
+            if (!started) ::usleep(10000);
+        }
+        ::kill(child, started ? signal : SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(started) << "the run never wrote its settings";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        EXPECT_TRUE(fs::is_empty(tmp)) << "signal " << signal << " left " << fs::directory_iterator(tmp)->path();
+    }
 }
 
 /// Width and height from a PNG's header.

@@ -1,7 +1,10 @@
 // The two drawing views on SDL: the window (or a page's canvas) and the memory surface.
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include <SDL_image.h>
 
@@ -188,14 +191,66 @@ void OffscreenView::drawFrame(Node& root) {
 
 void OffscreenView::setClearColor(Color4B color) { _impl->clear = color; }
 
+namespace {
+
+/// A write-only SDL stream into a growing buffer: the PNG encoder reports no
+/// write errors of its own, so the picture is made in memory first and then
+/// written with every error checked.
+SDL_RWops* openMemoryWriter(std::vector<unsigned char>& bytes) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &bytes;
+    rw->size = [](SDL_RWops* ctx) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::vector<unsigned char>*>(ctx->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* ctx, Sint64 offset, int whence) -> Sint64 {
+        const auto* bytes = static_cast<std::vector<unsigned char>*>(ctx->hidden.unknown.data1);
+        const auto size = static_cast<Sint64>(bytes->size());
+        if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END)) return size;
+        return SDL_SetError("the PNG buffer only grows");
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* ctx, const void* data, size_t size, size_t count) -> size_t {
+        auto* out = static_cast<std::vector<unsigned char>*>(ctx->hidden.unknown.data1);
+        const auto* p = static_cast<const unsigned char*>(data);
+        out->insert(out->end(), p, p + size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* ctx) -> int {
+        SDL_FreeRW(ctx);
+        return 0;
+    };
+    return rw;
+}
+
+}  // namespace
+
 bool OffscreenView::savePng(const std::string& path) const {
     if (!_impl->surface) {
         logError("offscreen", "no picture to write to " + path);
         return false;
     }
     if (_impl->renderer) SDL_RenderFlush(_impl->renderer);
-    if (IMG_SavePNG(_impl->surface, path.c_str()) != 0) {
-        logError("offscreen", "cannot write " + path + ": " + IMG_GetError());
+    std::vector<unsigned char> png;
+    SDL_RWops* memory = openMemoryWriter(png);
+    if (!memory || IMG_SavePNG_RW(_impl->surface, memory, 1) != 0 || png.empty()) {
+        logError("offscreen", "cannot make the picture for " + path + ": " + IMG_GetError());
+        return false;
+    }
+    // A full disk shows at the write or only when the file is closed: both count.
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "wb");
+    if (!file) {
+        logError("offscreen", "cannot write " + path + ": " + SDL_GetError());
+        return false;
+    }
+    errno = 0;
+    const bool written = SDL_RWwrite(file, png.data(), png.size(), 1) == 1;
+    int why = errno;
+    const bool closed = SDL_RWclose(file) == 0;
+    if (why == 0) why = errno;
+    if (!written || !closed) {
+        logError("offscreen", "cannot write " + path + ": " + (why ? std::strerror(why) : SDL_GetError()));
         return false;
     }
     return true;
