@@ -49,8 +49,11 @@ bool GameApplication::onLaunch() {
     // 1. The drawing view: on the desktop the game opens its own window.
     if (!controller.getView()) controller.setView(engine::View::create(WINDOW_TITLE));
 
-    // 2. The design area covers the screen; what overhangs is cut off equally.
-    controller.setDesignResolutionSize(DESIGN_SIZE.width, DESIGN_SIZE.height, engine::ResolutionPolicy::FILL_AND_CROP);
+    // 2. The design area covers the screen; what overhangs is cut off equally,
+    // except that a screen taller than the design keeps the whole width and
+    // shows more sky and earth instead (the scenery reaches that far).
+    controller.setDesignResolutionSize(DESIGN_SIZE.width, DESIGN_SIZE.height, engine::ResolutionPolicy::FILL_AND_CROP_KEEP_WIDTH);
+    controller.setTallFrames(TALL_SCREEN_BELOW, SCENERY_REACH);
 
     // 3.-5. The picture set by the screen height, and its scale.
     const engine::Size frame = controller.getFrameSize();

@@ -31,6 +31,18 @@ inline constexpr engine::Color3B COLOR_TRANSITION{0, 0, 0};
 inline constexpr float CLOUD_LINE_Y = DESIGN_SIZE.height * 0.5f + 125.0f;
 /// The bottom edge of a slide's ground tile (119); the foundation hangs from one point above.
 inline constexpr float GROUND_LINE_Y = DESIGN_SIZE.height * 0.5f - 222.0f;
+/// Screens narrower than 9:16 are tall: they show the whole design width and
+/// more sky and earth; 9:16 itself and wider ones fill and crop.
+inline constexpr float TALL_SCREEN_BELOW = 9.0f / 16.0f;
+/// How far past the design area's top and bottom the scenery reaches, for
+/// screens taller than the design (the view keeps the whole width there and
+/// shows more sky and earth): 128 points covers every phone up to 1:2.44, past
+/// 21:9. The lowest cloud column (bottom at 250) reaches 160 points above the
+/// design area; the foundation hangs down to 2 points below the reach.
+inline constexpr float SCENERY_REACH = 128.0f;
+/// The foundation picture's height: from its top at GROUND_LINE_Y + 1 (120)
+/// down to slide y -SCENERY_REACH - 2.
+inline constexpr float FOUNDATION_HEIGHT = GROUND_LINE_Y + 1.0f + SCENERY_REACH + 2.0f;
 
 // Sprite sheets.
 inline constexpr const char* SHEET_COMMON = "common.plist";

@@ -33,6 +33,17 @@ void onDialogButton(SoundManager* sound, engine::TouchEventType type, Action act
     }
 }
 
+/// The full-screen backdrop of a dialog: it covers the visible rectangle,
+/// which on a screen taller than the design reaches beyond the design area,
+/// so that the dimming has no bright bands above and below.
+engine::ColorLayer* dialogBackdrop(Vec2 bottomLeft, Vec2 topRight) {
+    engine::ColorLayer* backdrop = engine::ColorLayer::create(COLOR_DIALOG_BACKDROP, topRight.x - bottomLeft.x,
+                                                              topRight.y - bottomLeft.y);
+    backdrop->setPosition(bottomLeft);
+    backdrop->setLocalZOrder(3);
+    return backdrop;
+}
+
 engine::Label* dialogLabel(const std::string& text, engine::Size box = engine::Size()) {
     engine::Label* label = engine::Label::createWithSystemFont(text, 25, box);
     label->setTextColor(COLOR_DIALOG_TEXT);
@@ -47,8 +58,7 @@ engine::Label* dialogLabel(const std::string& text, engine::Size box = engine::S
 void BaseLevelScene::showTipDialog() {
     ResManager* res = getResManager();
 
-    engine::ColorLayer* backdrop = engine::ColorLayer::create(COLOR_DIALOG_BACKDROP);
-    backdrop->setLocalZOrder(3);
+    engine::ColorLayer* backdrop = dialogBackdrop(getPosBottomLeft(), getPosTopRight());
     backdrop->setOpacity(BACKDROP_OPACITY);
     backdrop->setCascadeOpacityEnabled(false);  // the panel shows at full opacity
     addChild(backdrop);
@@ -132,8 +142,7 @@ void BaseLevelScene::showMessageDialog(GameState state) { showMessageDialog(stat
 void BaseLevelScene::showMessageDialog(GameState state, float delay) {
     ResManager* res = getResManager();
 
-    engine::ColorLayer* backdrop = engine::ColorLayer::create(COLOR_DIALOG_BACKDROP);
-    backdrop->setLocalZOrder(3);
+    engine::ColorLayer* backdrop = dialogBackdrop(getPosBottomLeft(), getPosTopRight());
     backdrop->setOpacity(0);
     backdrop->setCascadeOpacityEnabled(true);  // invisible, children included, until it fades in
     engine::Sprite* panel = engine::Sprite::createWithSpriteFrameName(res->getFrameNamePanelMessage());

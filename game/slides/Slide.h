@@ -9,7 +9,8 @@ class ResManager;
 
 class Slide : public engine::LayoutContainer {
 public:
-    /// Foundation hanging from y = 120, absolute layout, the design size.
+    /// Foundation hanging from y = 120 to below the design area (tall screens
+    /// see it), absolute layout, the design size.
     bool init() override;
 
     virtual ResManager* getResManager();
@@ -19,6 +20,8 @@ public:
     virtual void runAnimation() = 0;
     /// Stops them where they stand (when it is retired).
     virtual void stopAnimation() = 0;
+
+    engine::Sprite* getGroundFoundation() const { return _groundFoundation; }
 
 protected:
     Slide() = default;

@@ -202,4 +202,52 @@ TEST_F(SceneTest, FillAndCropShowsTheMiddleOfTheDesignArea) {
     }
 }
 
+TEST_F(SceneTest, TallFramesKeepTheWholeWidthAndReachUpAndDown) {
+    // Narrower than 9:16 keeps all 384 points across and shows more above and
+    // below, up to 128 points each way; 9:16 itself and anything wider fill and
+    // crop exactly as before. Frames are the device pixels of real screens.
+    auto& controller = SceneController::instance();
+    controller.setDesignResolutionSize(384, 682, ResolutionPolicy::FILL_AND_CROP_KEEP_WIDTH);
+    controller.setTallFrames(9.0f / 16.0f, 128);
+    struct Case {
+        const char* screen;
+        Size frame;
+        Size visible;
+        Vec2 origin;
+    } cases[] = {
+        {"360x800 at 3x", {1080, 2400}, {384, 2400 / 2.8125f}, {0, (682 - 2400 / 2.8125f) / 2}},
+        {"390x844 at 3x", {1170, 2532}, {384, 2532 * 384 / 1170.0f}, {0, (682 - 2532 * 384 / 1170.0f) / 2}},
+        {"412x915 at 2.625x", {1082, 2402}, {384, 2402 * 384 / 1082.0f}, {0, (682 - 2402 * 384 / 1082.0f) / 2}},
+        {"21:9", {1080, 2520}, {384, 896}, {0, -107}},
+        {"1:4, past the reach: the reach holds, the sides are cut",
+         {400, 1600},
+         {400 * 938 / 1600.0f, 938},
+         {(384 - 400 * 938 / 1600.0f) / 2, -128}},
+        {"9:16 exactly fills and crops", {720, 1280}, {682 * 720 / 1280.0f, 682}, {(384 - 682 * 720 / 1280.0f) / 2, 0}},
+        {"the design's own size", {384, 682}, {384, 682}, {0, 0}},
+        {"tablet 768x1024 at 2x", {1536, 2048}, {384, 512}, {0, 85}},
+        {"desktop 1280x720", {1280, 720}, {384, 216}, {0, 233}},
+    };
+    for (const Case& c : cases) {
+        controller.setView(std::make_unique<HeadlessView>(c.frame));
+        const Viewport v = controller.getViewport();
+        EXPECT_NEAR(v.visibleSize.width, c.visible.width, 0.01f) << c.screen;
+        EXPECT_NEAR(v.visibleSize.height, c.visible.height, 0.01f) << c.screen;
+        EXPECT_NEAR(v.visibleOrigin.x, c.origin.x, 0.01f) << c.screen;
+        EXPECT_NEAR(v.visibleOrigin.y, c.origin.y, 0.01f) << c.screen;
+        // One factor both ways, and the frame's corners land on the visible rectangle.
+        EXPECT_NEAR(v.scale * v.visibleSize.width, c.frame.width, 0.05f) << c.screen;
+        EXPECT_NEAR(v.scale * v.visibleSize.height, c.frame.height, 0.05f) << c.screen;
+        const Vec2 topRight = v.pixelToDesign(Vec2(c.frame.width, 0));
+        EXPECT_NEAR(topRight.x, c.origin.x + c.visible.width, 0.01f) << c.screen;
+        EXPECT_NEAR(topRight.y, c.origin.y + c.visible.height, 0.01f) << c.screen;
+    }
+    // Without a tall shape of its own the design's shape is the edge: a hair
+    // narrower than 384:682 already keeps the width.
+    controller.setTallFrames(0, 128);
+    controller.setView(std::make_unique<HeadlessView>(Size(720, 1280)));
+    EXPECT_FLOAT_EQ(controller.getVisibleSize().width, 384);
+    EXPECT_NEAR(controller.getVisibleSize().height, 1280 / 1.875f, 0.01f);
+}
+
 }  // namespace

@@ -44,6 +44,58 @@ TEST_F(AppTest, LaunchPicksThePictureSetByTheScreenHeight) {
     EXPECT_EQ(GameApplication::contentScaleOf(RESOURCE_LARGE), 4.0f);
 }
 
+/// A node's box in world (design) coordinates.
+Rect worldBox(const Node* node) {
+    const Size s = node->getContentSize();
+    const Vec2 a = node->convertToWorldSpace(Vec2(0, 0)), b = node->convertToWorldSpace(Vec2(s.width, s.height));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+bool inside(const Rect& inner, const Rect& outer) {
+    constexpr float e = 0.01f;
+    return inner.minX() >= outer.minX() - e && inner.maxX() <= outer.maxX() + e && inner.minY() >= outer.minY() - e &&
+           inner.maxY() <= outer.maxY() + e;
+}
+
+bool same(const Rect& a, const Rect& b) { return inside(a, b) && inside(b, a); }
+
+TEST_F(AppTest, TallPhonesSeeTheWholeWidthWithTheHudInItsCornerAndTheDialogsInside) {
+    // Screens taller than 9:16 keep all 384 points across; 9:16 and the wide
+    // desktop window fill and crop as they always did.
+    struct Case {
+        Size frame;
+        float visibleWidth;
+    } cases[] = {
+        {{1080, 2400}, 384}, {{1170, 2532}, 384}, {{1082, 2402}, 384}, {{720, 1280}, 682 * 720 / 1280.0f},
+        {{1280, 720}, 384},
+    };
+    for (const Case& c : cases) {
+        SceneController::instance().reset();
+        SceneController::instance().setView(std::make_unique<HeadlessView>(c.frame));
+        GameApplication app;
+        ASSERT_TRUE(app.start());
+        BaseLevelScene* level = gametest::runningLevel();
+        ASSERT_NE(level, nullptr);
+        const Viewport v = SceneController::instance().getViewport();
+        const Rect visible(v.visibleOrigin, v.visibleSize);
+        const std::string at = std::to_string(static_cast<int>(c.frame.width)) + "x" +
+                               std::to_string(static_cast<int>(c.frame.height));
+        EXPECT_NEAR(visible.size.width, c.visibleWidth, 0.01f) << at;
+        // The HUD hangs 3 points from the visible top-left corner, all of it on the screen.
+        EXPECT_EQ(worldBox(level->getSliderPanel()).origin.x, visible.minX() + 3) << at;
+        EXPECT_NEAR(worldBox(level->getSliderPanel()).maxY(), visible.maxY() - 3, 0.01f) << at;
+        for (const Node* hud : {static_cast<const Node*>(level->getSliderPanel()), static_cast<const Node*>(level->getSoundButton()),
+                                static_cast<const Node*>(level->getLevelPanel()), static_cast<const Node*>(level->getScoreLabel())})
+            EXPECT_TRUE(inside(worldBox(hud), visible)) << at;
+        // Each dialog's backdrop dims exactly the screen; its panel lies wholly on it.
+        EXPECT_TRUE(same(worldBox(level->getTipDialog()), visible)) << at;
+        EXPECT_TRUE(inside(worldBox(level->getTipDialog()->getChildren()[0]), visible)) << at;
+        level->showMessageDialog(GAME_STATE_LOST_CANDY, 0);
+        EXPECT_TRUE(same(worldBox(level->getMessageDialog()), visible)) << at;
+        EXPECT_TRUE(inside(worldBox(level->getMessageDialog()->getChildren()[0]), visible)) << at;
+    }
+}
+
 TEST_F(AppTest, LaunchStartsTheSavedLevelAndLevelOneForAnythingElse) {
     for (auto [stored, expected] : {std::pair{0, 1}, {1, 1}, {2, 2}, {7, 1}, {-3, 1}}) {
         SceneController::instance().reset();

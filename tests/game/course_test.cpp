@@ -13,6 +13,7 @@
 #include "slides/Course.h"
 #include "slides/CourseSlide.h"
 #include "sprites/GameDefines.h"
+#include "sprites/ScenerySprites.h"
 #include "sprites/TomSprite.h"
 
 using namespace engine;
@@ -211,6 +212,36 @@ TEST(CourseTest, NoPieceIsBuriedInAFloor) {
 }
 
 class CourseLevelTest : public GameTest {};
+
+TEST_F(CourseLevelTest, EverySlideCoversATallScreenWithSkyAndEarth) {
+    // A screen taller than the design sees up to SCENERY_REACH points above and
+    // below the design area: every slide's clouds and foundation must reach
+    // that far across its whole width, or the tall phone shows empty bands.
+    const float top = DESIGN_SIZE.height + SCENERY_REACH, bottom = -SCENERY_REACH;
+    for (int level = 1; level <= 2; ++level) {
+        level == 1 ? ResManager::getInstance()->cacheLevel_1() : ResManager::getInstance()->cacheLevel_2();
+        for (int n = 1; n <= levelSlideCount(level); ++n) {
+            CourseSlide* slide = createCourseSlide(level, n);
+            ASSERT_NE(slide, nullptr);
+            const Rect earth = slide->getGroundFoundation()->getBoundingBox();
+            EXPECT_LE(earth.minY(), bottom) << "slide " << level << "_" << n;
+            EXPECT_LE(earth.minX(), 0.0f);
+            EXPECT_GE(earth.maxX(), DESIGN_SIZE.width);
+            // The clouds, left to right, overlap or touch, up to where the next
+            // slide's first column takes over.
+            const float first = slide->getCloud(0)->getBoundingBox().minX();
+            float covered = first;
+            for (int i = 0; i < 4; ++i) {
+                const Rect cloud = slide->getCloud(i)->getBoundingBox();
+                EXPECT_GE(cloud.maxY(), top) << "slide " << level << "_" << n << " cloud " << i + 1;
+                EXPECT_LE(cloud.minX(), covered);
+                covered = cloud.maxX();
+            }
+            EXPECT_LE(first, 0.0f);
+            EXPECT_GE(covered, DESIGN_SIZE.width + first);
+        }
+    }
+}
 
 TEST_F(CourseLevelTest, AFreshLevelHasThreeSlidesOnAndTheRestQueued) {
     for (auto [number, sleeping, firstId] : {std::tuple{1, 29u, 101}, {2, 41u, 201}}) {

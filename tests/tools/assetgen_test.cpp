@@ -167,7 +167,7 @@ const PointSize kCommonSizes[] = {
     {FRAME_CANDY[2], 40, 40},
     {FRAME_CANDY[3], 40, 40},
     {FRAME_CANDY[4], 40, 40},
-    {FRAME_GROUND_FOUNDATION, 384, 122},
+    {FRAME_GROUND_FOUNDATION, 384, 250},
 };
 
 struct Slide {

@@ -473,9 +473,12 @@ void drawCloud(cairo_t* cr) {
     cairo_rectangle(cr, 0, 0, 96, 592 - 19);
     cloudPuffs(cr, 0, 1.8);
     cairo_clip(cr);
-    // Brightest high up; a cool tint gathers towards the lower end.
+    // Brightest high up; a cool tint gathers towards the lower end. The upper
+    // half is one even white, so that columns hanging at different heights
+    // show no seams where a tall screen sees high into the sky.
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 592);
     addStop(p, 0.0, rgb(246, 250, 255));
+    addStop(p, 0.45, rgb(246, 250, 255));
     addStop(p, 0.8, rgb(240, 246, 253));
     addStop(p, 1.0, rgb(230, 240, 251));
     cairo_set_source(cr, p);
@@ -578,7 +581,7 @@ std::vector<FrameArt> commonFrameArts() {
     add(FRAME_CANDY_SCORE, 32, 32, [](cairo_t* cr) { drawCandy(cr, 1, 16, 16, 16); });
     for (int i = 0; i < 5; ++i)
         add(FRAME_CANDY[i], 40, 40, [i](cairo_t* cr) { drawCandy(cr, i + 1, 20, 20, 20); });
-    add(FRAME_GROUND_FOUNDATION, 384, 122, drawFoundation);
+    add(FRAME_GROUND_FOUNDATION, 384, static_cast<int>(FOUNDATION_HEIGHT), drawFoundation);
     return arts;
 }
 

@@ -27,7 +27,7 @@ void drawEarth(cairo_t* cr, double top, double height) {
     setColor(cr, kEarth);
     cairo_paint(cr);
     // Wavy darker strata.
-    for (int k = -2; k <= 12; ++k) {
+    for (int k = -5; k <= 12; ++k) {
         const double y0 = k * 36.0 + 8.0, thick = 7.0 + 3.0 * hash01(71, static_cast<std::uint32_t>(k + 10));
         if (Y(y0 + thick + 4) > height || Y(y0 - 4) < 0) continue;
         const double phase = 2 * M_PI * hash01(72, static_cast<std::uint32_t>(k + 10));
@@ -84,16 +84,22 @@ bool topAt(const std::vector<Edge>& tops, double x, double& y) {
 }  // namespace
 
 void drawFoundation(cairo_t* cr) {
-    // Its top edge sits at slide y 120, one point above the ground pictures' bottom.
+    // Its top edge sits at slide y 120, one point above the ground pictures' bottom;
+    // it reaches below the design area for screens taller than the design.
     const double top = GROUND_LINE_Y + 1.0;
-    cairo_rectangle(cr, 0, 0, 384, 122);
+    const double height = FOUNDATION_HEIGHT;
+    const double designBottom = top + 2.0;  // picture y of slide y -2
+    cairo_rectangle(cr, 0, 0, 384, height);
     cairo_clip(cr);
-    drawEarth(cr, top, 122);
-    // Deeper earth is a little darker, well below the seam with the ground pictures.
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 50, 0, 122);
+    drawEarth(cr, top, height);
+    // Deeper earth is a little darker, well below the seam with the ground
+    // pictures, and darker still below the design area.
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 50, 0, height);
+    const double designStop = (designBottom - 50) / (height - 50);
     cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 0.0);
-    cairo_pattern_add_color_stop_rgba(p, 1, 0.2, 0.08, 0.0, 0.25);
-    cairo_rectangle(cr, 0, 50, 384, 72);
+    cairo_pattern_add_color_stop_rgba(p, designStop, 0.2, 0.08, 0.0, 0.25);
+    cairo_pattern_add_color_stop_rgba(p, 1, 0.2, 0.08, 0.0, 0.4);
+    cairo_rectangle(cr, 0, 50, 384, height - 50);
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);

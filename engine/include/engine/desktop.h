@@ -23,7 +23,7 @@ Size chooseWindowSize(Size usable);
 
 /// A point in window coordinates (what mouse events report) in design points:
 /// window coordinates -> output pixels (they differ on high-DPI screens) ->
-/// the viewport's fill-and-crop mapping.
+/// the viewport's mapping.
 Vec2 windowToDesign(Vec2 windowPoint, Size windowSize, const Viewport& viewport);
 
 /// Where a key press taps: a design point inside the visible area that no
@@ -46,9 +46,9 @@ public:
     void beginFrame(const Viewport& viewport) override;
     void endFrame() override;
 
-    /// Draws one frame of `root` with the fill-and-crop viewport of this
-    /// frame size for the scene controller's design size and content scale
-    /// (for pictures of nodes outside the running scene).
+    /// Draws one frame of `root` with the viewport of this frame size for the
+    /// scene controller's design size, policy and content scale (for pictures
+    /// of nodes outside the running scene).
     void drawFrame(Node& root);
 
     /// Writes the last frame as a PNG file; false (with a message) when it cannot.

@@ -20,11 +20,6 @@ class Node;
 class Scene;
 class TransitionFade;
 
-enum class ResolutionPolicy {
-    /// Scale by max(frame w / design w, frame h / design h), centre, cut the overhang equally.
-    FILL_AND_CROP,
-};
-
 class SceneController {
 public:
     static SceneController& instance();
@@ -34,6 +29,14 @@ public:
     void setView(std::unique_ptr<View> view);
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     Size getDesignResolutionSize() const { return _designSize; }
+    /// Under FILL_AND_CROP_KEEP_WIDTH: frames narrower than `tallBelow`
+    /// (width : height; 0 is the design's shape) keep the whole width and may
+    /// reach `reach` design points past the design area's top and bottom.
+    void setTallFrames(float tallBelow, float reach) {
+        _fit.tallBelow = tallBelow;
+        _fit.reach = reach;
+    }
+    DesignFit getDesignFit() const { return _fit; }
     /// The view's size in device pixels; (0, 0) without a view.
     Size getFrameSize() const;
     /// The part of the design area that is on the screen.
@@ -86,6 +89,7 @@ private:
 
     std::unique_ptr<View> _view;
     Size _designSize{384, 682};
+    DesignFit _fit;
     float _contentScale = 1.0f;
     double _animationInterval = 1.0 / 60.0;
     bool _displayStats = false;

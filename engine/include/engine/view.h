@@ -12,9 +12,37 @@ namespace engine {
 
 class Renderer;
 
-/// How design points map to the view's pixels under fill-and-crop: the
-/// design area is scaled by `scale` and centred; `visibleOrigin` and
-/// `visibleSize` (design points) are the part of it that the view shows.
+/// How the design area is fitted to a frame of another shape.
+enum class ResolutionPolicy {
+    /// One factor, max(frame w / design w, frame h / design h): the design area
+    /// covers the frame and what overhangs on the longer side is cut equally.
+    FILL_AND_CROP,
+    /// Fill-and-crop on frames of the tall shape (`DesignFit::tallBelow`) or
+    /// wider; on a taller frame the factor is frame w / design w, so the whole
+    /// design width stays on the screen and the view reaches equally further
+    /// up and down, beyond the design area, by at most the reach (what the
+    /// scenery covers there). A frame taller still is scaled so that the reach
+    /// holds and its sides are cut. A portrait game on a 20:9 phone would
+    /// otherwise lose a fifth of its width (dialogs cut at both ends) for nothing.
+    FILL_AND_CROP_KEEP_WIDTH,
+};
+
+/// How the design area sits in a frame: the policy and, under
+/// FILL_AND_CROP_KEEP_WIDTH, which frames count as tall and how far the view
+/// may reach past the design area's top and past its bottom.
+struct DesignFit {
+    ResolutionPolicy policy = ResolutionPolicy::FILL_AND_CROP;
+    /// Frame width : height under which a frame is tall (keeps the width);
+    /// 0 takes the design's own shape.
+    float tallBelow = 0.0f;
+    /// Design points, above and below alike.
+    float reach = 0.0f;
+};
+
+/// How design points map to the view's pixels: the design area is scaled by
+/// `scale` and centred; `visibleOrigin` and `visibleSize` (design points) are
+/// the part of the design plane that the view shows, which under
+/// FILL_AND_CROP_KEEP_WIDTH may reach beyond the design area above and below.
 struct Viewport {
     Size frameSize;        ///< pixels
     float scale = 1.0f;    ///< pixels per design point
@@ -22,9 +50,12 @@ struct Viewport {
     Size visibleSize;
     float contentScale = 1.0f;  ///< texture pixels per design point of the chosen set
 
-    /// The fill-and-crop viewport of a frame (pixels) for a design size. Without
-    /// a frame the design area maps one to one.
-    static Viewport fillAndCrop(Size frameSize, Size designSize, float contentScale);
+    /// The viewport of a frame (pixels) for a design size and fit. Without a
+    /// frame the design area maps one to one.
+    static Viewport fit(DesignFit fit, Size frameSize, Size designSize, float contentScale);
+    static Viewport fillAndCrop(Size frameSize, Size designSize, float contentScale) {
+        return fit(DesignFit{}, frameSize, designSize, contentScale);
+    }
 
     /// Design point -> pixel, origin at the top-left of the view, y down.
     Vec2 designToPixel(Vec2 p) const {

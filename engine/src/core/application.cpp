@@ -36,7 +36,7 @@ std::unique_ptr<View> View::create(const std::string& title) {
     return std::make_unique<HeadlessView>(Size(720, 1280));
 }
 
-Viewport Viewport::fillAndCrop(Size frameSize, Size designSize, float contentScale) {
+Viewport Viewport::fit(DesignFit fit, Size frameSize, Size designSize, float contentScale) {
     Viewport v;
     v.contentScale = contentScale;
     if (frameSize.width <= 0 || frameSize.height <= 0 || designSize.width <= 0 || designSize.height <= 0) {
@@ -44,9 +44,19 @@ Viewport Viewport::fillAndCrop(Size frameSize, Size designSize, float contentSca
         v.visibleSize = designSize;
         return v;
     }
-    // One factor for both directions, covering the frame; the overhang is cut equally.
+    // One factor for both directions, the larger of "the width fills the frame"
+    // and "the height fills it": the overhang is cut equally. Keeping the width
+    // on a tall frame, the height that has to fill the frame is the design's
+    // plus the reach above and below, so it shows the whole width and more sky
+    // and earth, until it is taller than that.
     v.frameSize = frameSize;
-    v.scale = std::max(frameSize.width / designSize.width, frameSize.height / designSize.height);
+    const float tallBelow = fit.tallBelow > 0.0f ? fit.tallBelow : designSize.width / designSize.height;
+    const bool keepWidth = fit.policy == ResolutionPolicy::FILL_AND_CROP_KEEP_WIDTH &&
+                           frameSize.width < frameSize.height * tallBelow;
+    const float reach = keepWidth ? std::max(fit.reach, 0.0f) : 0.0f;
+    const float byWidth = frameSize.width / designSize.width;
+    const float byHeight = frameSize.height / (designSize.height + 2.0f * reach);
+    v.scale = std::max(byWidth, byHeight);
     v.visibleSize = Size(frameSize.width / v.scale, frameSize.height / v.scale);
     v.visibleOrigin =
         Vec2((designSize.width - v.visibleSize.width) * 0.5f, (designSize.height - v.visibleSize.height) * 0.5f);

@@ -19,14 +19,15 @@ SceneController& SceneController::instance() {
 
 void SceneController::setView(std::unique_ptr<View> view) { _view = std::move(view); }
 
-void SceneController::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
+void SceneController::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
     if (width > 0 && height > 0) _designSize = Size(width, height);
+    _fit.policy = policy;
 }
 
 Size SceneController::getFrameSize() const { return _view ? _view->getFrameSize() : Size(); }
 
 Viewport SceneController::getViewport() const {
-    return Viewport::fillAndCrop(getFrameSize(), _designSize, _contentScale);
+    return Viewport::fit(_fit, getFrameSize(), _designSize, _contentScale);
 }
 
 Size SceneController::getVisibleSize() const { return getViewport().visibleSize; }
@@ -178,6 +179,7 @@ void SceneController::reset() {
     _inputNow.clear();
     _view.reset();
     _designSize = Size(384, 682);
+    _fit = DesignFit{};
     _contentScale = 1.0f;
     _animationInterval = 1.0 / 60.0;
     _displayStats = false;

@@ -183,8 +183,8 @@ void OffscreenView::endFrame() {
 void OffscreenView::drawFrame(Node& root) {
     if (!_impl->drawing) return;
     const SceneController& controller = SceneController::instance();
-    beginFrame(Viewport::fillAndCrop(getFrameSize(), controller.getDesignResolutionSize(),
-                                   controller.getContentScaleFactor()));
+    beginFrame(Viewport::fit(controller.getDesignFit(), getFrameSize(), controller.getDesignResolutionSize(),
+                             controller.getContentScaleFactor()));
     root.visit(*_impl->drawing, Affine::identity(), 255, false);
     endFrame();
 }
