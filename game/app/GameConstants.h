@@ -26,6 +26,11 @@ inline constexpr engine::Color4B COLOR_HUD_TEXT{255, 255, 255, 255};
 inline constexpr engine::Color4B COLOR_FLAG_TEXT{252, 219, 140, 255};
 inline constexpr engine::Color3B COLOR_BUTTON_TITLE{255, 255, 255};
 inline constexpr engine::Color3B COLOR_TRANSITION{0, 0, 0};
+/// The candy count floats over the clouds and the sky, whose light tones its
+/// pale text colour does not stand out from (about 1.6:1): an outline in the
+/// art's ink colour puts the text on a dark edge of its own (10:1).
+inline constexpr engine::Color4B COLOR_HUD_OUTLINE{58, 36, 30, 255};
+inline constexpr float HUD_OUTLINE_WIDTH = 1.5f;  ///< points
 
 /// The bottom edge of a slide's row of clouds (466).
 inline constexpr float CLOUD_LINE_Y = DESIGN_SIZE.height * 0.5f + 125.0f;

@@ -130,6 +130,7 @@ bool BaseLevelScene::init(engine::PhysicsWorld* world) {
     _candyScoreIcon->setPosition(left + 3, top - 55);
     addChild(_candyScoreIcon);
     _scoreLabel = hudLabel(formatText(res->getFormatScore(), {_score, getExpectedCandy()}), 25, COLOR_DIALOG_TEXT);
+    _scoreLabel->enableOutline(COLOR_HUD_OUTLINE, HUD_OUTLINE_WIDTH);
     _scoreLabel->setLocalZOrder(1);
     _scoreLabel->setAnchorPoint(Vec2(0, 0.5f));
     _scoreLabel->setPosition(_candyScoreIcon->getPositionX() + _candyScoreIcon->getContentSize().width + 8,

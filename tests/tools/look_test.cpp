@@ -1,5 +1,6 @@
 // What a player sees, measured on the real game with its real fonts and
-// pictures: how the texts break into lines on every screen.
+// pictures: how the texts break into lines on every screen, and whether the
+// HUD reads against the course that scrolls behind it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,9 +11,13 @@
 #include "app/ResManager.h"
 #include "app/SoundManager.h"
 #include "app/TextFormat.h"
+#include "engine/desktop.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
+#include "scenes/BaseLevelScene.h"
+#include "commands.h"
 #include "session.h"
+#include "sprites/TomSprite.h"
 #include "text.h"
 #include "text_rules.h"
 
@@ -97,5 +102,154 @@ TEST_F(LookTest, EveryTextBreaksWellAtEveryPictureSet) {
     }
     EXPECT_GT(wrapped, 0) << "no text wrapped: the test saw nothing";
 }
+
+// --- the HUD's contrast ---------------------------------------------------------------
+
+/// Relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double luminance(engine::Color4B c) {
+    auto channel = [](std::uint8_t v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+/// The contrast ratio of two colours, 1 to 21.
+double contrast(engine::Color4B a, engine::Color4B b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// The worst contrast of one label seen so far, and where.
+struct Worst {
+    double ratio = 100;
+    engine::Color4B behind;
+    std::string where;
+    long samples = 0;
+};
+
+/// Measures `label` in `shown` (the frame with the labels) against `bare`
+/// (the same frame with the labels' glyphs see-through, their outlines
+/// kept): its glyphs are the pixels of its own colour that it put there,
+/// and what is right behind them is the bare frame two pixels out from a
+/// glyph's edge, past its anti-aliasing.
+void measureLabel(engine::Label* label, const engine::desktop::OffscreenView& shown,
+                  const engine::desktop::OffscreenView& bare, const engine::Viewport& viewport, Worst& worst,
+                  const std::string& where) {
+    const engine::Color4B colour = label->getTextColor();
+    const engine::Size size = label->getContentSize();
+    const engine::Vec2 a = viewport.designToPixel(label->convertToWorldSpace(engine::Vec2(0, 0)));
+    const engine::Vec2 b = viewport.designToPixel(label->convertToWorldSpace(engine::Vec2(size.width, size.height)));
+    const int pad = static_cast<int>(std::ceil(4 * viewport.scale)) + 3;
+    const int x0 = static_cast<int>(std::min(a.x, b.x)) - pad, x1 = static_cast<int>(std::max(a.x, b.x)) + pad;
+    const int y0 = static_cast<int>(std::min(a.y, b.y)) - pad, y1 = static_cast<int>(std::max(a.y, b.y)) + pad;
+    const int w = x1 - x0, h = y1 - y0;
+    std::vector<char> glyph(static_cast<std::size_t>(w * h), 0);
+    auto near = [](engine::Color4B p, engine::Color4B q) {
+        return std::abs(p.r - q.r) <= 24 && std::abs(p.g - q.g) <= 24 && std::abs(p.b - q.b) <= 24;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const engine::Color4B p = shown.pixelAt(x0 + x, y0 + y);
+            glyph[static_cast<std::size_t>(y * w + x)] = near(p, colour) && !(p == bare.pixelAt(x0 + x, y0 + y));
+        }
+    auto isGlyph = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && glyph[static_cast<std::size_t>(y * w + x)];
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!isGlyph(x, y)) continue;
+            for (const auto& [dx, dy] : {std::pair{2, 0}, std::pair{-2, 0}, std::pair{0, 2}, std::pair{0, -2}}) {
+                const int qx = x + dx, qy = y + dy;
+                bool clear = true;  // nothing of the glyph right next to it
+                for (int ny = -1; ny <= 1 && clear; ++ny)
+                    for (int nx = -1; nx <= 1 && clear; ++nx) clear = !isGlyph(qx + nx, qy + ny);
+                if (!clear) continue;
+                const engine::Color4B behind = bare.pixelAt(x0 + qx, y0 + qy);
+                const double ratio = contrast(colour, behind);
+                ++worst.samples;
+                if (ratio < worst.ratio) {
+                    worst.ratio = ratio;
+                    worst.behind = behind;
+                    worst.where = where;
+                }
+            }
+        }
+}
+
+struct HudCase {
+    int level;
+    engine::Size screen;
+};
+
+void PrintTo(const HudCase& c, std::ostream* os) {
+    *os << "level " << c.level << " on " << c.screen.width << " x " << c.screen.height;
+}
+
+class HudContrast : public LookTest, public ::testing::WithParamInterface<HudCase> {};
+
+TEST_P(HudContrast, EveryLabelReadsAgainstTheCourseBehindIt) {
+    // The level from the start button past the flag, with the hero's body
+    // out of play so that nothing ends the run; every HUD label is measured
+    // twice a second.
+    const int level = GetParam().level;
+    const engine::Size screen = GetParam().screen;
+    // The sheets of the picture set of this screen, loaded afresh.
+    delete ResManager::getInstance();
+    engine::SpriteFrameCache::instance().removeAll();
+    sim::Session session;
+    std::string error;
+    ASSERT_TRUE(session.launch(level, 1, screen, false, error)) << error;
+    engine::desktop::OffscreenView shown(screen), bare(screen);
+    BaseLevelScene* scene = session.level();
+    scene->getTom()->enablePhysics(false);
+    const std::pair<const char*, engine::Label*> labels[] = {
+        {"score", scene->getScoreLabel()},   {"level", scene->getLevelLabel()},
+        {"km start", scene->getKmStartLabel()}, {"km half", scene->getKmHalfLabel()},
+        {"km end", scene->getKmEndLabel()},
+    };
+    std::map<std::string, Worst> worst;
+    const float end = static_cast<float>(scene->getProgressMaxValue()) + 400.0f;
+    while (scene->getProgress() < end && session.levelAge() < 60 * 400) {
+        if (session.levelAge() + 1 == sim::kLaunchPressAge) session.pressNext(session.tipStartButton());
+        session.step();
+        if (session.state() != GAME_STATE_RUNNING || session.levelAge() % 30 != 0) continue;
+        engine::Scene* root = engine::SceneController::instance().getShownScene();
+        shown.drawFrame(*root);
+        for (const auto& [name, label] : labels) {
+            const engine::Color4B c = label->getTextColor();
+            label->setTextColor(engine::Color4B(c.r, c.g, c.b, 0));
+        }
+        bare.drawFrame(*root);
+        for (const auto& [name, label] : labels) {
+            const engine::Color4B c = label->getTextColor();
+            label->setTextColor(engine::Color4B(c.r, c.g, c.b, 255));
+        }
+        const engine::Viewport viewport = engine::Viewport::fillAndCrop(
+            screen, engine::SceneController::instance().getDesignResolutionSize(),
+            engine::SceneController::instance().getContentScaleFactor());
+        for (const auto& [name, label] : labels)
+            measureLabel(label, shown, bare, viewport, worst[name],
+                         "frame " + std::to_string(session.levelAge()));
+    }
+    EXPECT_GE(scene->getProgress(), scene->getProgressMaxValue()) << "the run did not reach the flag";
+    for (const auto& [name, label] : labels) {
+        const Worst& w = worst[name];
+        const std::string where = "level " + std::to_string(level) + " on " +
+                                  std::to_string(static_cast<int>(screen.width)) + " x " +
+                                  std::to_string(static_cast<int>(screen.height)) + ", the " + name +
+                                  " label";
+        EXPECT_GT(w.samples, 100) << where << ": too little of it was found to measure";
+        EXPECT_GE(w.ratio, 3.0) << where << " at " << w.where << ": " << w.ratio << ":1 against ("
+                                << int(w.behind.r) << ", " << int(w.behind.g) << ", " << int(w.behind.b)
+                                << ")";
+    }
+}
+
+// A screen of each picture set.
+INSTANTIATE_TEST_SUITE_P(BothLevels, HudContrast,
+                         ::testing::Values(HudCase{1, {384, 682}}, HudCase{1, {720, 1280}}, HudCase{1, {1440, 2560}},
+                                           HudCase{2, {384, 682}}, HudCase{2, {720, 1280}},
+                                           HudCase{2, {1440, 2560}}));
 
 }  // namespace
