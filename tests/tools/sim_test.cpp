@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -21,6 +23,10 @@
 #include "commands.h"
 #include "engine/engine.h"
 #include "scenes/BaseLevelScene.h"
+#include "slides/Course.h"
+#include "slides/CourseSlide.h"
+#include "sprites/ScenerySprites.h"
+#include "app/GameConstants.h"
 #include "session.h"
 
 namespace {
@@ -66,6 +72,8 @@ std::string field(const std::string& json, const std::string& name) {
         end = json.find('"', i + 1) + 1;
     } else if (json[i] == '[') {
         end = json.find(']', i) + 1;
+    } else if (json[i] == '{') {
+        end = json.find('}', i) + 1;
     } else {
         while (end < json.size() && json[end] != ',' && json[end] != '}') ++end;
     }
@@ -142,6 +150,128 @@ INSTANTIATE_TEST_SUITE_P(Seeds, AutopilotWins,
                                     std::to_string(info.param.seed);
                          });
 
+// --- the player trial ---------------------------------------------------------------------
+
+/// The lines of a trial's output: one per run, then the summary.
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(line);
+    return out;
+}
+
+TEST_F(SimTest, TrialsAreTheSameInParallelAndCanBothWinAndLose) {
+    // Perfect timing wins every run; the same seeds give the same result on
+    // one process or several, line for line.
+    const std::string easy = "trial --level 1 --jitter-ms 0 --max-taps-per-second 8 --runs 3 --seed 5";
+    const Result one = sim(easy + " --jobs 1");
+    ASSERT_EQ(one.exitCode, 0) << one.out;
+    const Result three = sim(easy + " --jobs 3");
+    EXPECT_EQ(three.out, one.out);
+    const std::string summary = lastLine(one.out);
+    EXPECT_EQ(number(summary, "runs"), 3) << summary;
+    EXPECT_EQ(number(summary, "wins"), 3) << summary;
+    EXPECT_EQ(field(summary, "win_rate"), "1.0000");
+    EXPECT_EQ(field(summary, "deaths_by_slide"), "{}");
+    EXPECT_EQ(number(summary, "max_taps_per_second"), 8);
+
+    // A person with a fifth of a second of timing error wins nothing, and the
+    // runs say where they ended; the counts add up to the runs lost.
+    const std::string hard = "trial --level 2 --jitter-ms 200 --max-taps-per-second 5 --runs 4 --seed 9";
+    const Result lost = sim(hard + " --jobs 4");
+    ASSERT_EQ(lost.exitCode, 0) << lost.out;
+    EXPECT_EQ(sim(hard + " --jobs 2").out, lost.out);
+    const std::string lostSummary = lastLine(lost.out);
+    EXPECT_EQ(number(lostSummary, "wins"), 0) << lostSummary;
+    const std::string deaths = field(lostSummary, "deaths_by_slide");
+    int counted = 0;
+    for (std::size_t at = deaths.find("\"2_"); at != std::string::npos; at = deaths.find("\"2_", at + 1))
+        counted += std::stoi(deaths.substr(deaths.find(": ", at) + 2));
+    EXPECT_EQ(counted, 4) << deaths;
+
+    // No run ever taps faster than the limit.
+    for (const auto& [text, limit] : {std::pair{one.out, 8}, std::pair{lost.out, 5}}) {
+        const auto all = lines(text);
+        ASSERT_GE(all.size(), 2u);
+        for (std::size_t i = 0; i + 1 < all.size(); ++i)
+            EXPECT_LE(number(all[i], "most_taps_in_a_second"), limit) << all[i];
+    }
+}
+
+TEST_F(SimTest, TheAutopilotKeepsToATapLimitAndStillWins) {
+    const Result r = sim("play --level 2 --seed 3 --autopilot --max-taps-per-second 8 --save-taps " +
+                         (_dir / "taps.txt").string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(field(lastLine(r.out), "state"), "\"GAME_STATE_WON_FINAL\"") << r.out;
+    std::ifstream in(_dir / "taps.txt");
+    std::vector<int> taps;
+    for (int t; in >> t;) taps.push_back(t);
+    ASSERT_GT(taps.size(), 100u);
+    for (std::size_t i = 8; i < taps.size(); ++i)
+        EXPECT_GE(taps[i] - taps[i - 8], 60) << "nine taps within a second, ending in frame " << taps[i];
+}
+
+TEST_F(SimTest, FlatFloorsAreAProbeOfTheSimulatorOnly) {
+    sim::Environment env;
+    std::string error;
+    ASSERT_TRUE(sim::initEnvironment(env, error)) << error;
+    // Top edges of each slide's floor shapes, in slide coordinates.
+    auto floors = [](sim::Session& session) {
+        std::map<int, std::vector<float>> tops;
+        BaseLevelScene* level = session.level();
+        auto look = [&](Slide* s) {
+            auto* slide = dynamic_cast<CourseSlide*>(s);
+            const engine::Vec2 origin = slide->convertToWorldSpace(engine::Vec2(0, 0));
+            for (engine::PhysicsShape* shape : slide->getGround()->getPhysicsBody()->getShapes()) {
+                float top = -1e9f;
+                for (engine::Vec2 p : shape->getWorldOutline()) top = std::max(top, p.y - origin.y);
+                tops[slide->getLayout().number].push_back(top);
+            }
+        };
+        for (Slide* s : level->getAwakeSlides()) look(s);
+        for (Slide* s : level->getSleepingSlides()) look(s);
+        return tops;
+    };
+    for (int levelNumber : {1, 2}) {
+        SCOPED_TRACE("level " + std::to_string(levelNumber));
+        std::map<int, std::vector<float>> flat, shipped;
+        {
+            sim::Session session;
+            session.setFlatFloors(true);
+            ASSERT_TRUE(session.launch(levelNumber, 1, engine::Size(384, 682), false, error)) << error;
+            flat = floors(session);
+        }
+        {
+            sim::Session session;
+            ASSERT_TRUE(session.launch(levelNumber, 1, engine::Size(384, 682), false, error)) << error;
+            shipped = floors(session);
+        }
+        ASSERT_EQ(flat.size(), static_cast<std::size_t>(levelSlideCount(levelNumber)));
+        int designed = 0;
+        for (const auto& [n, tops] : flat) {
+            const SlideLayout* layout = courseSlideLayout(levelNumber, n);
+            // A launch after the probe builds the course's own floors.
+            ASSERT_EQ(shipped[n].size(), static_cast<std::size_t>(layout->floorCount)) << "slide " << n;
+            for (int i = 0; i < layout->floorCount; ++i) {
+                float top = -1e9f;
+                for (int v = 0; v < layout->floor[i].count; ++v)
+                    top = std::max(top, layout->toSlide(layout->floor[i].vertices[v]).y);
+                EXPECT_NEAR(shipped[n][static_cast<std::size_t>(i)], top, 0.01f) << "slide " << n << " shape " << i;
+            }
+            if (sim::givenFloor(levelNumber, n)) {
+                EXPECT_EQ(tops, shipped[n]) << "slide " << n;
+                continue;
+            }
+            ++designed;
+            ASSERT_EQ(tops.size(), 1u) << "slide " << n;
+            EXPECT_NEAR(tops[0], 121.0f, 0.01f) << "slide " << n;
+        }
+        EXPECT_EQ(designed, levelNumber == 1 ? 27 : 39);
+    }
+    sim::shutdownEnvironment(env);
+}
+
 // --- the flow from level to level -------------------------------------------------------
 
 TEST_F(SimTest, FlowHoldsFromLevelToLevel) {
@@ -171,6 +301,11 @@ TEST_F(SimTest, BadArgumentsAreRefusedWithTheUsage) {
         "play --level 1 --frobnicate",
         "map --level 1",
         "flow --seed",
+        "trial",
+        "trial --level 1 --runs 0",
+        "trial --level 1 --max-taps-per-second 0",
+        "trial --level 1 --margins 1,3",
+        "play --level 1 --max-taps-per-second 8",
     };
     for (const char* args : cases) {
         const Result r = sim(args, true);

@@ -24,6 +24,14 @@ std::uint64_t Autopilot::eatenMask(const Session& session) const {
     return mask;
 }
 
+std::uint64_t Autopilot::tapHistory(const Session& session) {
+    std::uint64_t history = 0;
+    const int now = session.levelAge();
+    for (int age : session.tapAges())
+        if (age <= now && now - age < 64) history |= std::uint64_t(1) << (now - age);
+    return history;
+}
+
 HeroState Autopilot::realState(const Session& session) const {
     HeroState s;
     TomSprite* tom = session.tom();
@@ -57,7 +65,7 @@ const Viability* Autopilot::viabilityFor(float margin, int fromAge) {
     for (auto& [m, v] : _viability)
         if (m == margin) return v.get();
     auto v = std::make_unique<Viability>();
-    v->build(_record, margin, fromAge);
+    v->build(_record, margin, fromAge, _options.maxTapsPerSecond);
     _viability.emplace_back(margin, std::move(v));
     return _viability.back().second.get();
 }
@@ -69,12 +77,18 @@ void Autopilot::replan(const Session& session) {
     request.startAge = session.levelAge();
     request.start = realState(session);
     request.eatenMask = eatenMask(session);
+    request.maxTapsPerSecond = _options.maxTapsPerSecond;
+    request.tapHistory = tapHistory(session);
     // Tighter margins and wider searches only when the comfortable ones find nothing.
-    const float margins[] = {_options.margin, _options.margin * 0.66f, _options.margin * 0.33f, 0.5f};
+    request.horizon = _options.horizon;
+    request.roomCap = _options.roomCap;
+    request.pathRoom = _options.pathRoom;
+    std::vector<float> margins = _options.margins;
+    if (margins.empty()) margins = {_options.margin, _options.margin * 0.66f, _options.margin * 0.33f, 0.5f};
     Plan best;
     for (float margin : margins) {
         request.margin = margin;
-        request.width = margin < _options.margin ? _options.width * 2 : _options.width;
+        request.width = margin < margins.front() ? _options.width * 2 : _options.width;
         request.viability = viabilityFor(margin, _record.runningAge);
         Plan p = makePlan(request);
         if (_options.verbose)
@@ -101,7 +115,14 @@ bool Autopilot::wantTap(const Session& session) {
     return _plan.taps[static_cast<std::size_t>(i)] != 0;
 }
 
-void Autopilot::observe(const Session& session) {
+int Autopilot::nextPlannedTap(int fromAge) const {
+    if (!_started) return -1;
+    for (int i = std::max(0, fromAge - _plan.startAge - 1); i < static_cast<int>(_plan.taps.size()); ++i)
+        if (_plan.taps[static_cast<std::size_t>(i)] != 0) return _plan.startAge + 1 + i;
+    return -1;
+}
+
+void Autopilot::observe(const Session& session, bool mayReplan) {
     if (session.state() != GAME_STATE_RUNNING) return;
     if (!_started) {
         _started = true;
@@ -115,7 +136,15 @@ void Autopilot::observe(const Session& session) {
     const HeroState real = realState(session);
     const bool apart = real.y != expected.y || real.x != expected.x || real.v != expected.v || real.score != expected.score ||
                        eatenMask(session) != _plan.masks[static_cast<std::size_t>(i)];
-    if (!apart) return;
+    if (!mayReplan) return;
+    if (!apart) {
+        // A plan that looked only so far ahead is made again at its end.
+        if (_plan.partial && i + 1 == static_cast<int>(_plan.states.size()) && _replans < _options.maxReplans) {
+            ++_replans;
+            replan(session);
+        }
+        return;
+    }
     if (_options.verbose)
         std::fprintf(stderr,
                      "autopilot: frame %d: the hero is at %.6f v %.6f s %.6f g%d %.4f (plan %.6f v %.6f s %.6f g%d %.4f), %d candies (plan %d)\n",

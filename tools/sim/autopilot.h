@@ -21,6 +21,14 @@ struct AutopilotOptions {
     float margin = 3.0f;
     int width = 100;
     int maxReplans = 40;
+    /// The margins tried in turn, widest first; empty: `margin` and narrower ones.
+    std::vector<float> margins;
+    /// Frames each plan looks ahead; 0: as far as the flag (see PlanRequest).
+    int horizon = 0;
+    float roomCap = 40.0f;  ///< see PlanRequest
+    bool pathRoom = false;  ///< see PlanRequest
+    /// At most this many taps within any second, in the plan; 0: no limit.
+    int maxTapsPerSecond = 0;
     bool verbose = false;
 };
 
@@ -30,8 +38,12 @@ public:
 
     /// Whether to tap in the coming frame (level age session.levelAge() + 1).
     bool wantTap(const Session& session);
-    /// After each frame: plans when the run has just got under way, checks the plan.
-    void observe(const Session& session);
+    /// After each frame: plans when the run has just got under way, checks the
+    /// plan, and plans again from the real state when the two have parted,
+    /// unless `mayReplan` is false (a tap is on its way that the plan cannot know).
+    void observe(const Session& session, bool mayReplan = true);
+    /// The level age of the first planned tap in frame `fromAge` or later, or -1.
+    int nextPlannedTap(int fromAge) const;
 
     bool planned() const { return _plan.found; }
     const Plan& plan() const { return _plan; }
@@ -42,6 +54,8 @@ public:
     /// The hero's state now, read from the game (and the growth it runs).
     HeroState realState(const Session& session) const;
     std::uint64_t eatenMask(const Session& session) const;
+    /// The taps delivered before the coming frame, as the planner counts them.
+    static std::uint64_t tapHistory(const Session& session);
 
 private:
     void replan(const Session& session);

@@ -25,6 +25,7 @@ struct PlayOptions {
     std::string saveTaps;
     float margin = 3.0f;  ///< the autopilot's room to anything solid, points
     int beam = 100;       ///< the autopilot's states per candy count
+    int maxTapsPerSecond = 0;  ///< the autopilot's limit within any second; 0: none
     bool verbose = false;
 };
 
@@ -38,6 +39,24 @@ struct MapOptions {
     bool outlines = false;
     float margin = 3.0f;
     int beam = 100;
+    int maxTapsPerSecond = 0;
+    bool verbose = false;
+};
+
+struct TrialOptions {
+    int level = 1;
+    double jitterMs = 33;
+    int maxTapsPerSecond = 8;
+    int runs = 40;
+    std::uint32_t seed = 1;
+    bool flatFloors = false;
+    int jobs = 0;  ///< processes at once; 0: one per core
+    /// How the person's line is planned: margins tried in turn, and frames looked ahead.
+    std::vector<float> margins{6.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.5f};
+    int horizon = 300;
+    float roomCap = 80.0f;
+    std::string assets;
+    std::string language = "en";
     bool verbose = false;
 };
 
@@ -56,6 +75,7 @@ constexpr int kExitUsage = 2;
 int runPlay(const PlayOptions& options);
 int runMap(const MapOptions& options);
 int runFlow(const FlowOptions& options);
+int runTrial(const TrialOptions& options);
 
 /// The frame in which the start button is pressed after a launch.
 constexpr int kLaunchPressAge = 2;
@@ -78,6 +98,11 @@ struct LevelRun {
     bool measuredClearance = false;
     float clearance = 0;
     std::vector<float> slideClearance;  ///< the smallest clearance over each slide (index: slide - 1)
+    int mostTapsInASecond = 0;
+    /// Where a lost run ended: the slide of what the hero touched ("1_23"), and
+    /// what it was ('g' floor, 'c' cloud, 'o' obstacle, 'f' the flag, short of candies).
+    std::string deathSlide;
+    char deathKind = 0;
     int replans = 0;
     double planSeconds = 0;
     std::string diagnosis;
@@ -97,6 +122,16 @@ struct LevelDriver {
     bool keepPath = false;
     float margin = 3.0f;
     int beam = 100;
+    int maxTapsPerSecond = 0;  ///< the autopilot plans no faster than this; 0: no limit
+    /// A person's timing (milliseconds of Gaussian error per tap) on the
+    /// autopilot's line, from a stream seeded with `playerSeed`; negative: exact.
+    double jitterMs = -1;
+    std::uint32_t playerSeed = 1;
+    int maxReplans = 40;
+    std::vector<float> margins;  ///< the autopilot's margins, widest first; empty: from `margin`
+    int horizon = 0;             ///< frames each plan looks ahead; 0: to the flag
+    float roomCap = 40.0f;       ///< room beyond which a line counts as no safer
+    bool pathRoom = false;       ///< lines kept for their room all along (see PlanRequest)
     bool verbose = false;
     /// Pictures: every `every` frames into `framesOut` (offscreen sessions only).
     std::string framesOut;

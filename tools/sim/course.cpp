@@ -194,7 +194,7 @@ FrameGeometry captureGeometry(Session& session, const std::vector<CandyId>* cand
 }
 
 bool recordCourse(int level, std::uint32_t seed, engine::Size frameSize, int pressAge, CourseRecord& record,
-                  std::string& error) {
+                  std::string& error, bool flatFloors) {
     record = CourseRecord();
     record.level = level;
     record.seed = seed;
@@ -213,6 +213,7 @@ bool recordCourse(int level, std::uint32_t seed, engine::Size frameSize, int pre
     }
 
     Session session;
+    session.setFlatFloors(flatFloors);
     if (!session.launch(level, seed, frameSize, false, error)) return false;
     BaseLevelScene* scene = session.level();
     record.speed = scene->getSpeed();

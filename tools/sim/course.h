@@ -63,8 +63,9 @@ constexpr float kRecordHalfWidth = 80.0f;
 /// The dry run: launches `level` with `seed` (the frame size picks the
 /// picture set, as in the run it stands for), presses the start button in
 /// the frame of level age `pressAge`, and records until the flag has passed.
+/// `flatFloors`: the course with the designed floors laid flat (see Session::setFlatFloors).
 bool recordCourse(int level, std::uint32_t seed, engine::Size frameSize, int pressAge, CourseRecord& record,
-                  std::string& error);
+                  std::string& error, bool flatFloors = false);
 
 /// What stands near the hero's column now, in the running session.
 FrameGeometry captureGeometry(Session& session, const std::vector<CandyId>* candyIndex);

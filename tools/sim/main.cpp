@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 
@@ -16,9 +17,15 @@ const char* const kUsage =
     "                   [--max-seconds S] [--frames-out DIR [--every K] [--size WxH]]\n"
     "                   [--save-taps FILE] [--verbose]\n"
     "  pelmora-sim map --level 1|2 --out FILE.png [--autopilot] [--seed N] [--outlines]\n"
+    "  pelmora-sim trial --level 1|2 [--jitter-ms S] [--max-taps-per-second R] [--runs K]\n"
+    "                    [--seed S0] [--flat-floors] [--jobs N] [--margins 6,4,3,2,1,0.5]\n"
+    "                    [--horizon FRAMES] [--room-cap POINTS]\n"
+    "      K games on the seeds S0, S0+1, ... by a person who plays the autopilot's\n"
+    "      line with S ms of timing error and at most R taps a second (33, 8, 40, 1;\n"
+    "      --jobs: processes at once, one per core by default)\n"
     "  pelmora-sim flow [--seed N]\n"
     "autopilot options (play, map): --margin POINTS (room kept to anything solid, 3),\n"
-    "  --beam N (lines kept per candy count, 100)\n"
+    "  --beam N (lines kept per candy count, 100), --max-taps-per-second R (no limit)\n"
     "common options: --assets DIR (the built game assets), --verbose\n";
 
 struct Usage {
@@ -57,6 +64,25 @@ double number(const std::string& flag, const std::string& text, double lo, doubl
         throw Usage{flag + " wants a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not '" +
                     text + "'"};
     return v;
+}
+
+/// Taps a second: a tap can come in every frame at most.
+int tapRate(const std::string& text) {
+    return static_cast<int>(integer("--max-taps-per-second", text, 1, 60));
+}
+
+/// "6,4,3": margins in points, widest first.
+std::vector<float> margins(const std::string& text) {
+    std::vector<float> out;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const float m = static_cast<float>(number("--margins", text.substr(at, comma - at), 0.0, 40.0));
+        if (!out.empty() && m > out.back()) throw Usage{"--margins go from the widest to the narrowest"};
+        out.push_back(m);
+        at = comma + 1;
+    }
+    return out;
 }
 
 int level(const std::string& text) { return static_cast<int>(integer("--level", text, 1, 2)); }
@@ -99,10 +125,12 @@ int play(Args& args) {
         else if (a == "--save-taps") o.saveTaps = args.value(a);
         else if (a == "--margin") o.margin = static_cast<float>(number(a, args.value(a), 0.0, 40.0));
         else if (a == "--beam") o.beam = static_cast<int>(integer(a, args.value(a), 10, 5000));
+        else if (a == "--max-taps-per-second") o.maxTapsPerSecond = tapRate(args.value(a));
         else if (a == "--verbose") o.verbose = true;
         else throw Usage{"play: unknown option '" + a + "'"};
     }
     if (!haveLevel) throw Usage{"play needs --level 1 or --level 2"};
+    if (o.maxTapsPerSecond > 0 && !o.autopilot) throw Usage{"--max-taps-per-second goes with --autopilot"};
     if (modes > 1) throw Usage{"play takes one of --autopilot, --taps and --random-taps"};
     if (sawEvery && o.framesOut.empty()) throw Usage{"--every goes with --frames-out"};
     (void)sawSize;
@@ -121,6 +149,7 @@ int map(Args& args) {
         else if (a == "--outlines") o.outlines = true;
         else if (a == "--margin") o.margin = static_cast<float>(number(a, args.value(a), 0.0, 40.0));
         else if (a == "--beam") o.beam = static_cast<int>(integer(a, args.value(a), 10, 5000));
+        else if (a == "--max-taps-per-second") o.maxTapsPerSecond = tapRate(args.value(a));
         else if (a == "--lang") o.language = language(args.value(a));
         else if (a == "--assets") o.assets = args.value(a);
         else if (a == "--verbose") o.verbose = true;
@@ -129,6 +158,30 @@ int map(Args& args) {
     if (!haveLevel) throw Usage{"map needs --level 1 or --level 2"};
     if (o.out.empty()) throw Usage{"map needs --out FILE.png"};
     return sim::runMap(o);
+}
+
+int trial(Args& args) {
+    sim::TrialOptions o;
+    bool haveLevel = false;
+    while (args.more()) {
+        const std::string a = args.next();
+        if (a == "--level") o.level = level(args.value(a)), haveLevel = true;
+        else if (a == "--jitter-ms") o.jitterMs = number(a, args.value(a), 0.0, 1000.0);
+        else if (a == "--max-taps-per-second") o.maxTapsPerSecond = tapRate(args.value(a));
+        else if (a == "--runs") o.runs = static_cast<int>(integer(a, args.value(a), 1, 100000));
+        else if (a == "--seed") o.seed = seed(args.value(a));
+        else if (a == "--flat-floors") o.flatFloors = true;
+        else if (a == "--horizon") o.horizon = static_cast<int>(integer(a, args.value(a), 0, 100000));
+        else if (a == "--room-cap") o.roomCap = static_cast<float>(number(a, args.value(a), 1.0, 1000.0));
+        else if (a == "--margins") o.margins = margins(args.value(a));
+        else if (a == "--jobs") o.jobs = static_cast<int>(integer(a, args.value(a), 1, 1024));
+        else if (a == "--lang") o.language = language(args.value(a));
+        else if (a == "--assets") o.assets = args.value(a);
+        else if (a == "--verbose") o.verbose = true;
+        else throw Usage{"trial: unknown option '" + a + "'"};
+    }
+    if (!haveLevel) throw Usage{"trial needs --level 1 or --level 2"};
+    return sim::runTrial(o);
 }
 
 int flow(Args& args) {
@@ -154,6 +207,7 @@ int main(int argc, char** argv) {
         if (command == "play") return play(args);
         if (command == "map") return map(args);
         if (command == "flow") return flow(args);
+        if (command == "trial") return trial(args);
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(kUsage, stdout);
             return sim::kExitOk;

@@ -89,6 +89,7 @@ int runMap(const MapOptions& o) {
         driver.verbose = o.verbose;
         driver.margin = o.margin;
         driver.beam = o.beam;
+        driver.maxTapsPerSecond = o.maxTapsPerSecond;
         const engine::Size small(DESIGN_SIZE.width, DESIGN_SIZE.height);
         bool ok = recordCourse(o.level, o.seed, small, driver.pressAge, record, error) &&
                   session.launch(o.level, o.seed, small, false, error) && playLevel(session, driver, run, error);

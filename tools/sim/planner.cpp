@@ -34,10 +34,12 @@ struct Node {
     HeroState hero;
     std::uint64_t mask = 0;
     float minClear = 0;  // smallest clearance so far (vertical estimate)
+    float minRoom = 0;   // smallest room in the guide's set so far (capped), for lines kept for their room
     float clearNow = 0;
     float safeScore = 0;
     float candyScore = 0;
     bool viable = false;
+    std::uint64_t taps = 0;  // tap history, for the limit on taps per second
     std::uint32_t link = 0;  // parent index << 1 | tap
     std::uint64_t key = 0;
 };
@@ -111,6 +113,13 @@ const CandyCircle* findCandy(const FrameGeometry* g, int index) {
 
 }  // namespace
 
+bool tapAllowed(std::uint64_t history, int maxPerSecond) {
+    if (maxPerSecond <= 0) return true;
+    // The 59 frames before this one and this one make a second.
+    constexpr std::uint64_t kWindow = (std::uint64_t(1) << 59) - 1;
+    return std::popcount(history & kWindow) < maxPerSecond;
+}
+
 int slideAtHero(const CourseRecord& record, int age) {
     const FrameGeometry* g = record.at(std::min(age, record.lastAge));
     if (!g) return 0;
@@ -154,6 +163,8 @@ Plan makePlan(const PlanRequest& req) {
     current[0].hero = req.start;
     current[0].mask = req.eatenMask;
     current[0].minClear = kClearCap;
+    current[0].minRoom = req.roomCap;
+    current[0].taps = req.tapHistory;
     std::vector<std::vector<std::uint32_t>> links;  // per frame, the kept states' links
     links.reserve(static_cast<std::size_t>(std::max(0, record.lastAge - req.startAge)));
 
@@ -167,7 +178,8 @@ Plan makePlan(const PlanRequest& req) {
     int deathAge = 0;
     int maxCandiesSeen = std::popcount(req.eatenMask);
 
-    for (int age = req.startAge + 1; age <= record.lastAge; ++age) {
+    const int lastAge = req.horizon > 0 ? std::min(record.lastAge, req.startAge + req.horizon) : record.lastAge;
+    for (int age = req.startAge + 1; age <= lastAge; ++age) {
         const FrameGeometry* g = record.at(age);
         blocks.reset(g);
         candidates.clear();
@@ -179,10 +191,12 @@ Plan makePlan(const PlanRequest& req) {
         for (std::uint32_t i = 0; i < current.size(); ++i) {
             const Node& parent = current[i];
             for (int tap = 0; tap < 2; ++tap) {
+                if (tap && !tapAllowed(parent.taps, req.maxTapsPerSecond)) continue;
                 ++plan.expanded;
                 Node n;
                 n.hero = parent.hero;
                 n.mask = parent.mask;
+                n.taps = nextTapHistory(parent.taps, tap != 0);
                 model.frame(n.hero, tap != 0);
                 const float y = n.hero.yPoints();
                 const float r = n.hero.radiusPoints();
@@ -211,6 +225,8 @@ Plan makePlan(const PlanRequest& req) {
                 n.minClear = std::min(parent.minClear, std::min(kClearCap, n.clearNow));
                 n.link = (i << 1) | static_cast<std::uint32_t>(tap);
                 n.key = bucketKey(n.hero);
+                // Under a limit, a line that has taps to spare is not merged with one that has none.
+                if (req.maxTapsPerSecond > 0 && !tapAllowed(n.taps, req.maxTapsPerSecond)) n.key ^= std::uint64_t(1) << 63;
                 // The flag.
                 bool atFlag = false;
                 if (g) {
@@ -223,7 +239,14 @@ Plan makePlan(const PlanRequest& req) {
                 // counts first; lines outside it come after every line inside.
                 const float room = req.viability ? req.viability->room(age, n.hero.score, y, n.hero.vPoints()) : 0.0f;
                 n.viable = room >= 0.0f;
-                n.safeScore = n.viable ? 1000.0f + std::min(room, 40.0f) * 10.0f + n.minClear : n.clearNow;
+                n.minRoom = std::min(parent.minRoom, std::min(std::max(room, 0.0f), req.roomCap));
+                if (req.pathRoom)
+                    // The room all along the line, then the room now: a line that
+                    // a slip of the timing cannot throw off.
+                    n.safeScore = n.viable ? 1000.0f + n.minRoom * 6.0f + std::min(room, req.roomCap) * 4.0f + n.minClear
+                                           : n.clearNow;
+                else
+                    n.safeScore = n.viable ? 1000.0f + std::min(room, req.roomCap) * 10.0f + n.minClear : n.clearNow;
                 if (atFlag) {
                     if (!frameWon || n.hero.score > winner.hero.score ||
                         (n.hero.score == winner.hero.score && n.safeScore > winner.safeScore)) {
@@ -305,7 +328,22 @@ Plan makePlan(const PlanRequest& req) {
         current.swap(next);
     }
 
-    if (!haveWinner) {
+    // Stopped at the horizon with lines still going: the best of them.
+    bool partial = false;
+    if (!haveWinner && deathAge == 0 && lastAge < record.lastAge && !current.empty()) {
+        winnerIndex = 0;
+        auto better = [](const Node& a, const Node& b) {
+            if (a.viable != b.viable) return a.viable;
+            if (a.hero.score != b.hero.score) return a.hero.score > b.hero.score;
+            return a.safeScore > b.safeScore;
+        };
+        for (std::uint32_t k = 1; k < current.size(); ++k)
+            if (better(current[k], current[winnerIndex])) winnerIndex = k;
+        partial = current[winnerIndex].viable || !req.viability;
+    }
+    if (partial) {
+        // The way back below.
+    } else if (!haveWinner) {
         char text[256];
         if (deathAge > 0) {
             std::snprintf(text, sizeof text,
@@ -361,6 +399,10 @@ Plan makePlan(const PlanRequest& req) {
     }
     plan.candies = s.score;
     plan.clearance = clearance;
+    if (partial) {
+        plan.found = true;
+        plan.partial = true;
+    }
     if (haveWinner) {
         plan.flagAge = winnerAge;
         plan.reachedFlag = true;

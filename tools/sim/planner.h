@@ -31,11 +31,24 @@ struct PlanRequest {
     int width = 600;       ///< states kept per candy count
     int levels = 3;        ///< candy counts kept (the highest ones)
     const Viability* viability = nullptr;  ///< built with the same margin; optional
+    /// At most this many taps within any 60 frames (a second); 0: no limit.
+    int maxTapsPerSecond = 0;
+    /// Room (points) beyond which a line counts as no safer.
+    float roomCap = 40.0f;
+    /// Lines are kept for the smallest room along them as well as for the room
+    /// at their end (lines that a slip of the timing cannot throw off).
+    bool pathRoom = false;
+    /// Frames looked ahead; 0: as far as the flag. A plan that stops short
+    /// ends on the line with the most candies and the most room.
+    int horizon = 0;
+    /// The taps before the plan starts: bit k is a tap in frame startAge - k.
+    std::uint64_t tapHistory = 0;
 };
 
 struct Plan {
     bool found = false;    ///< a way to the flag with the candies the level asks for
     bool reachedFlag = false;
+    bool partial = false;  ///< found, up to the horizon only
     int startAge = 0;
     int flagAge = 0;       ///< the frame in which he touches the flag
     std::vector<std::uint8_t> taps;    ///< taps[i]: tap in frame startAge + 1 + i
@@ -53,6 +66,13 @@ Plan makePlan(const PlanRequest& request);
 /// state before the frame (`before`) and after it (`after`).
 std::uint64_t candiesTouched(const CourseRecord& record, int age, const HeroState& before, const HeroState& after,
                              std::uint64_t eatenMask);
+
+/// Whether a tap is allowed in the coming frame, given the taps of the frames
+/// before it (bit k: a tap k + 1 frames ago): no more than `maxPerSecond`
+/// within any 60 frames. 0 is no limit.
+bool tapAllowed(std::uint64_t history, int maxPerSecond);
+/// The history after a frame with or without a tap.
+inline std::uint64_t nextTapHistory(std::uint64_t history, bool tap) { return history << 1 | (tap ? 1u : 0u); }
 
 /// The slide (1-based) at the hero's column in frame `age`.
 int slideAtHero(const CourseRecord& record, int age);

@@ -19,6 +19,7 @@
 #include "autopilot.h"
 #include "commands.h"
 #include "course.h"
+#include "player.h"
 #include "engine/desktop.h"
 #include "scenes/BaseLevelScene.h"
 #include "sprites/TomSprite.h"
@@ -49,6 +50,31 @@ float clearanceNow(Session& session, int& slide) {
     for (const Outline& o : g.solids) best = std::min(best, distanceToOutline(o, centre) - r);
     slide = static_cast<int>(std::floor((BaseLevelScene::TOM_X + g.scroll) / 384.0f)) + 1;
     return best;
+}
+
+/// Where a run that has just ended did so: what the hero touched, if it was lost.
+void noteEnd(Session& session, LevelRun& run) {
+    const int state = session.state();
+    if (state != GAME_STATE_LOST_KM && state != GAME_STATE_LOST_CANDY) return;
+    TomSprite* tom = session.tom();
+    if (!tom || !tom->getPhysicsBody()) return;
+    const engine::Vec2 centre = tom->getPhysicsBody()->getPosition();
+    const float r = 40.0f * tom->getScale();
+    const FrameGeometry g = captureGeometry(session, nullptr);
+    const Outline* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    // A crash and a flag reached short of candies both end here; what he
+    // touches is the nearest outline.
+    for (const auto* list : {&g.solids, &g.goals})
+        for (const Outline& o : *list) {
+            const float d = distanceToOutline(o, centre) - r;
+            if (d < best) best = d, nearest = &o;
+        }
+    if (!nearest) return;
+    char name[16];
+    std::snprintf(name, sizeof name, "%d_%02d", session.level()->getGameLevel(), nearest->slide);
+    run.deathSlide = name;
+    run.deathKind = nearest->kind;
 }
 
 }  // namespace
@@ -86,12 +112,21 @@ bool playLevel(Session& session, const LevelDriver& driver, LevelRun& run, std::
     run.expectedCandy = level->getExpectedCandy();
 
     std::unique_ptr<Autopilot> pilot;
+    std::unique_ptr<TimingPlayer> player;
     if (driver.record) {
         AutopilotOptions options;
         options.verbose = driver.verbose;
         options.margin = driver.margin;
         options.width = driver.beam;
+        options.maxTapsPerSecond = driver.maxTapsPerSecond;
+        options.maxReplans = driver.maxReplans;
+        options.margins = driver.margins;
+        options.horizon = driver.horizon;
+        options.roomCap = driver.roomCap;
+        options.pathRoom = driver.pathRoom;
         pilot = std::make_unique<Autopilot>(*driver.record, options);
+        if (driver.jitterMs >= 0)
+            player = std::make_unique<TimingPlayer>(driver.jitterMs, driver.maxTapsPerSecond, driver.playerSeed);
         run.measuredClearance = true;
         run.clearance = std::numeric_limits<float>::max();
     }
@@ -124,7 +159,9 @@ bool playLevel(Session& session, const LevelDriver& driver, LevelRun& run, std::
             session.pressNext(start);
         }
         bool tap = false;
-        if (pilot) {
+        if (player) {
+            tap = player->wantTap(session, *pilot);
+        } else if (pilot) {
             tap = pilot->wantTap(session);
         } else if (driver.tapAges) {
             while (nextTap < fileTaps.size() && fileTaps[nextTap] < age) ++nextTap;
@@ -137,13 +174,15 @@ bool playLevel(Session& session, const LevelDriver& driver, LevelRun& run, std::
         }
         if (tap && session.tapNext()) run.tapAges.push_back(age);
 
+        const bool wasRunning = session.state() == GAME_STATE_RUNNING;
         session.step();
         if (session.level() != mine) {
             error = "the level was replaced while it was being played";
             return false;
         }
+        if (wasRunning && session.state() != GAME_STATE_RUNNING) noteEnd(session, run);
         if (pilot) {
-            pilot->observe(session);
+            pilot->observe(session, !player || player->mayReplan());
             if (session.state() == GAME_STATE_RUNNING) {
                 int slide = 0;
                 const float c = clearanceNow(session, slide);
@@ -184,6 +223,7 @@ bool playLevel(Session& session, const LevelDriver& driver, LevelRun& run, std::
     run.progress = level->getProgressSlider() ? level->getProgressSlider()->getValue() : 0;
     run.frames = session.levelAge();  // frames since the level came in
     run.taps = static_cast<int>(run.tapAges.size());
+    run.mostTapsInASecond = mostTapsInASecond(run.tapAges);
     for (const CandyId& c : session.eaten()) run.eaten.push_back(c.name());
     if (pilot) {
         run.replans = pilot->replans();
@@ -296,6 +336,7 @@ int runPlay(const PlayOptions& o) {
         driver.verbose = o.verbose;
         driver.margin = o.margin;
         driver.beam = o.beam;
+        driver.maxTapsPerSecond = o.maxTapsPerSecond;
         driver.framesOut = o.framesOut;
         driver.every = o.every;
         std::vector<int> taps;

@@ -12,7 +12,11 @@
 #include "engine/platform.h"
 #include "scenes/BaseLevelScene.h"
 #include "scenes/LevelScene.h"
+#include "app/GameConstants.h"
+#include "engine/physics.h"
 #include "slides/CourseSlide.h"
+#include "sprites/GameDefines.h"
+#include "sprites/ScenerySprites.h"
 #include "sprites/TomSprite.h"
 
 #ifndef PELMORA_SIM_ASSET_DIR
@@ -96,6 +100,39 @@ std::vector<engine::Node*> findButtons(engine::Node* root) {
     return found;
 }
 
+bool givenFloor(int level, int number) {
+    static constexpr int kGiven[] = {101, 102, 104, 124, 131, 201, 202, 218, 226, 243};
+    for (int id : kGiven)
+        if (id == level * 100 + number) return true;
+    return false;
+}
+
+namespace {
+
+/// Gives every designed slide of the level one flat floor at y = 121 in place
+/// of its own: a box over the slide's width on the common bottom, in the
+/// coordinates of the slide's ground picture (which keeps its own size).
+void layDesignedFloorsFlat(BaseLevelScene* level) {
+    auto flatten = [](Slide* s) {
+        auto* slide = dynamic_cast<CourseSlide*>(s);
+        if (!slide || !slide->getGround()) return;
+        const SlideLayout& layout = slide->getLayout();
+        if (givenFloor(layout.level, layout.number)) return;
+        const float half = layout.groundHeight() * 0.5f;
+        const float top = 121.0f - GROUND_LINE_Y - half;
+        const float bottom = layout.floorBottom();
+        const engine::Vec2 box[4] = {{-192, bottom}, {-192, top}, {192, top}, {192, bottom}};
+        engine::PhysicsBody* body = engine::PhysicsBody::create();
+        body->addShape(engine::PhysicsShapePolygon::create(box, 4, GameBodies::bodyMaterial()));
+        GameBodies::makeGroundBody(body);
+        slide->getGround()->setPhysicsBody(body);
+    };
+    for (Slide* s : level->getAwakeSlides()) flatten(s);
+    for (Slide* s : level->getSleepingSlides()) flatten(s);
+}
+
+}  // namespace
+
 // --- Session --------------------------------------------------------------------------
 
 Session::Session() = default;
@@ -114,6 +151,7 @@ bool Session::launch(int levelNumber, std::uint32_t seed, engine::Size frameSize
     _frame = 0;
     _levelAge = 0;
     _taps = 0;
+    _tapAges.clear();
     _lastLevel = nullptr;
     _eaten.clear();
     _eatenAges.clear();
@@ -138,6 +176,7 @@ bool Session::launch(int levelNumber, std::uint32_t seed, engine::Size frameSize
         error = "the game did not launch (see the messages above)";
         return false;
     }
+    if (_flatFloors) layDesignedFloorsFlat(level());
     afterStep();
     return true;
 }
@@ -184,6 +223,7 @@ bool Session::tapNext() {
         engine::EventDispatcher::instance().touchEnded(kTapPoint);
     });
     ++_taps;
+    _tapAges.push_back(_levelAge + 1);
     return true;
 }
 
@@ -213,6 +253,7 @@ void Session::afterStep() {
         _lastLevel = l;
         _levelAge = 0;
         _taps = 0;
+        _tapAges.clear();
         _eaten.clear();
         _eatenAges.clear();
         _eatenScales.clear();

@@ -65,6 +65,12 @@ public:
     /// `seed` just before the level is built. `frameSize` chooses the picture
     /// set; `offscreen` draws every frame into a picture that savePng writes.
     bool launch(int level, std::uint32_t seed, engine::Size frameSize, bool offscreen, std::string& error);
+    /// A probe of the course, never a course of the game: launches that follow
+    /// lay every floor that we designed flat at the lowest height, 121, while
+    /// the floors that the course description gives in full stay as they are.
+    /// What is left is the room that the given parts of the course allow.
+    void setFlatFloors(bool flat) { _flatFloors = flat; }
+    bool flatFloors() const { return _flatFloors; }
 
     /// One frame of the fixed time. A tap asked for with tapNext() is delivered
     /// first, in the frame's input phase, when the run is under way.
@@ -93,6 +99,8 @@ public:
     bool messageDialogShown() const;
     /// Taps delivered so far in this level.
     int taps() const { return _taps; }
+    /// The level age of the frame of each tap delivered so far in this level.
+    const std::vector<int>& tapAges() const { return _tapAges; }
     /// Candies eaten in this level, in order, as seen at the end of each frame.
     const std::vector<CandyId>& eaten() const { return _eaten; }
     /// The frame (level age) in which each of eaten() was eaten.
@@ -108,15 +116,21 @@ private:
     void trackCandies();
 
     std::unique_ptr<GameApplication> _app;
+    bool _flatFloors = false;
     engine::desktop::OffscreenView* _offscreen = nullptr;  // owned by the scene controller
     int _frame = 0;
     int _levelAge = 0;
     int _taps = 0;
+    std::vector<int> _tapAges;
     BaseLevelScene* _lastLevel = nullptr;  // identity only, never dereferenced
     std::vector<CandyId> _eaten;
     std::vector<int> _eatenAges;
     std::vector<float> _eatenScales;
 };
+
+/// Whether the floor of slide `number` of `level` is given in full by the
+/// course description (the rest are ours to design).
+bool givenFloor(int level, int number);
 
 /// Every descendant of `root` that is a button, in tree order.
 std::vector<engine::Node*> findButtons(engine::Node* root);

@@ -100,7 +100,7 @@ void goalCells(const FrameGeometry& g, float r, std::uint64_t* out) {
 
 }  // namespace
 
-void Viability::build(const CourseRecord& record, float margin, int fromAge) {
+void Viability::build(const CourseRecord& record, float margin, int fromAge, int maxTapsPerSecond) {
     _tables.clear();
     _fromAge = std::max(0, fromAge);
     _lastAge = record.lastAge;
@@ -113,15 +113,17 @@ void Viability::build(const CourseRecord& record, float margin, int fromAge) {
 
     // The tables are independent of one another: each is built on a thread of
     // its own, and they are kept in the order of their scores.
+    const int lock = maxTapsPerSecond > 0 ? (60 + maxTapsPerSecond - 1) / maxTapsPerSecond - 1 : 0;
     std::vector<std::future<Table>> work;
     for (int score : scores)
-        work.push_back(std::async(std::launch::async, [&, score] { return buildTable(record, margin, score); }));
+        work.push_back(
+            std::async(std::launch::async, [&, score] { return buildTable(record, margin, score, lock); }));
     for (auto& w : work) _tables.push_back(w.get());
 }
 
-Viability::Table Viability::buildTable(const CourseRecord& record, float margin, int score) const {
+Viability::Table Viability::buildTable(const CourseRecord& record, float margin, int score, int lock) const {
     const auto frames = static_cast<std::size_t>(_lastAge - _fromAge + 1);
-    auto grids = std::make_unique<Grid[]>(2);
+    auto grids = std::make_unique<Grid[]>(static_cast<std::size_t>(2 * (lock + 1)));
     Table table;
     table.score = score;
     table.runs.assign(frames * kRows * kRunsPerRow, Run());
@@ -138,9 +140,16 @@ Viability::Table Viability::buildTable(const CourseRecord& record, float margin,
         fallRow[n] = std::min(n + 1, kRows - 1);
         fallShift[n] = static_cast<int>(std::lround(speedOfRow(n + 1) / kGravityStep));
     }
-    Grid* next = &grids[0];
-    Grid* cur = &grids[1];
-    for (auto& row : next->bits) clearRow(row);  // past the last frame nothing leads anywhere
+    // Under a limit on taps a second, a tap is taken to be followed by
+    // `lock` frames without one (a tap every lock + 1 frames at most, a
+    // little stricter than the limit, which allows short bursts): layer j of
+    // a frame holds the states that come through with taps barred for j more
+    // frames; layer 0 is the set itself.
+    const int layers = lock + 1;
+    auto* next = &grids[0];
+    auto* cur = &grids[static_cast<std::size_t>(layers)];
+    for (int j = 0; j < layers; ++j)
+        for (auto& row : next[j].bits) clearRow(row);  // past the last frame nothing leads anywhere
     std::uint64_t free[kWords], goal[kWords], a[kWords], b[kWords];
     for (int age = _lastAge; age >= _fromAge; --age) {
         const FrameGeometry* g = record.at(age);
@@ -148,13 +157,16 @@ Viability::Table Viability::buildTable(const CourseRecord& record, float margin,
         freeCells(*g, r + margin, free);
         goalCells(*g, r - 1.0f, goal);
         const bool anyGoal = !g->goals.empty();
-        for (int n = 0; n < kRows; ++n) {
-            shifted(next->bits[fallRow[n]], fallShift[n], a);
-            shifted(next->bits[tapRow[n]], tapShift[n], b);
-            for (int w = 0; w < kWords; ++w) {
-                std::uint64_t v = a[w] | b[w];
-                if (anyGoal) v |= goal[w];
-                cur->bits[n][w] = v & free[w];
+        for (int j = 0; j < layers; ++j) {
+            for (int n = 0; n < kRows; ++n) {
+                // Layer j falls into layer j - 1 (layer 0 stays free to tap).
+                shifted(next[j == 0 ? 0 : j - 1].bits[fallRow[n]], fallShift[n], a);
+                if (j == 0) shifted(next[layers - 1].bits[tapRow[n]], tapShift[n], b);
+                for (int w = 0; w < kWords; ++w) {
+                    std::uint64_t v = a[w] | (j == 0 ? b[w] : 0);
+                    if (anyGoal) v |= goal[w];
+                    cur[j].bits[n][w] = v & free[w];
+                }
             }
         }
         // Keep the longest runs of each row.
@@ -162,7 +174,7 @@ Viability::Table Viability::buildTable(const CourseRecord& record, float margin,
         for (int n = 0; n < kRows; ++n) {
             Run best[kRunsPerRow];
             int length[kRunsPerRow] = {};
-            const std::uint64_t* bits = cur->bits[n];
+            const std::uint64_t* bits = cur[0].bits[n];
             for (int c = nextCell(bits, 0, false); c < kCells;) {
                 const int end = nextCell(bits, c, true);
                 const int len = end - c;

@@ -19,8 +19,9 @@ namespace sim {
 
 class Viability {
 public:
-    /// Works the sets out from the last recorded frame back to `fromAge`.
-    void build(const CourseRecord& record, float margin, int fromAge);
+    /// Works the sets out from the last recorded frame back to `fromAge`, for a
+    /// hero who taps at most `maxTapsPerSecond` times a second (0: no limit).
+    void build(const CourseRecord& record, float margin, int fromAge, int maxTapsPerSecond = 0);
     /// How far (points) the state is from the edge of the set it is in, up or
     /// down; negative when no way on is known from it.
     float room(int age, int score, float yPoints, float vPoints) const;
@@ -35,7 +36,7 @@ private:
         std::vector<Run> runs;  ///< per frame, per row, kRunsPerRow runs
     };
     const Table* tableFor(int score) const;
-    Table buildTable(const CourseRecord& record, float margin, int score) const;
+    Table buildTable(const CourseRecord& record, float margin, int score, int lock) const;
 
     int _fromAge = 0;
     int _lastAge = 0;

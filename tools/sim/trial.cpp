@@ -1,0 +1,257 @@
+// `pelmora-sim trial`: a person's chances on a level. Each run plays one
+// seed with the autopilot's line and a person's timing (see player.h); the
+// runs go in parallel, each in a process of its own, because the engine's
+// scene controller, random engine and physics are one per process. A run
+// depends only on its seed, so the result is the same whatever the order in
+// which the processes finish.
+#include <poll.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commands.h"
+#include "course.h"
+#include "scenes/BaseLevelScene.h"
+
+namespace sim {
+
+namespace {
+
+struct RunResult {
+    bool ok = false;  ///< the run was played (false: the tool failed, see `line`)
+    std::string line; ///< the run's own JSON line, or the failure
+    bool won = false;
+    std::string deathSlide;
+    double seconds = 0;
+};
+
+const char* kindName(char kind) {
+    switch (kind) {
+        case 'g': return "floor";
+        case 'c': return "cloud";
+        case 'o': return "obstacle";
+        case 'f': return "flag";
+        default: return "";
+    }
+}
+
+/// One run, in this process: its JSON line, or "error: ..." on failure.
+std::string playOne(const TrialOptions& o, std::uint32_t seed) {
+    Environment env;
+    env.assetRoot = o.assets;
+    env.language = o.language;
+    std::string error;
+    if (!initEnvironment(env, error)) return "error: " + error;
+    std::string line;
+    {
+        const engine::Size size(384, 682);
+        LevelDriver driver;
+        driver.maxTapsPerSecond = o.maxTapsPerSecond;
+        driver.jitterMs = o.jitterMs;
+        driver.playerSeed = seed;
+        driver.maxReplans = 1 << 30;
+        driver.margins = o.margins;
+        driver.horizon = o.horizon;
+        driver.roomCap = o.roomCap;
+        driver.pathRoom = true;
+        driver.verbose = o.verbose && o.runs == 1;
+        CourseRecord record;
+        Session session;
+        session.setFlatFloors(o.flatFloors);
+        LevelRun run;
+        bool ok = recordCourse(o.level, seed, size, driver.pressAge, record, error, o.flatFloors);
+        driver.record = &record;
+        if (ok) ok = session.launch(o.level, seed, size, false, error);
+        if (ok) ok = playLevel(session, driver, run, error);
+        if (!ok) {
+            line = "error: seed " + std::to_string(seed) + ": " + error;
+        } else {
+            const bool won = run.state == GAME_STATE_WON_LEVEL || run.state == GAME_STATE_WON_FINAL;
+            std::ostringstream out;
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(run.frames) / 60.0);
+            out << "{\"seed\": " << seed << ", \"won\": " << (won ? "true" : "false") << ", \"death\": \""
+                << run.deathSlide << "\", \"hit\": \"" << kindName(run.deathKind) << "\", \"score\": " << run.score
+                << ", \"taps\": " << run.taps << ", \"most_taps_in_a_second\": " << run.mostTapsInASecond
+                << ", \"replans\": " << run.replans << ", \"seconds\": " << seconds << "}";
+            line = out.str();
+        }
+    }
+    shutdownEnvironment(env);
+    return line;
+}
+
+/// The raw text of a field of one of our own JSON lines.
+std::string fieldOf(const std::string& json, const std::string& name) {
+    const std::string key = "\"" + name + "\": ";
+    const auto at = json.find(key);
+    if (at == std::string::npos) return "";
+    std::size_t i = at + key.size(), end = i;
+    if (json[i] == '"') return json.substr(i + 1, json.find('"', i + 1) - i - 1);
+    while (end < json.size() && json[end] != ',' && json[end] != '}') ++end;
+    return json.substr(i, end - i);
+}
+
+RunResult parse(const std::string& line) {
+    RunResult r;
+    r.line = line;
+    if (line.rfind("{", 0) != 0) return r;
+    r.ok = true;
+    r.won = fieldOf(line, "won") == "true";
+    r.deathSlide = fieldOf(line, "death");
+    r.seconds = std::stod(fieldOf(line, "seconds"));
+    return r;
+}
+
+struct Child {
+    pid_t pid = -1;
+    int fd = -1;
+    int index = 0;
+    std::string text;
+};
+
+/// Starts run `index` in a child process that writes its line into a pipe.
+bool startChild(const TrialOptions& o, int index, Child& child) {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string line = playOne(o, o.seed + static_cast<std::uint32_t>(index)) + "\n";
+        std::size_t done = 0;
+        while (done < line.size()) {
+            const ssize_t n = ::write(fds[1], line.data() + done, line.size() - done);
+            if (n <= 0 && errno != EINTR) break;
+            if (n > 0) done += static_cast<std::size_t>(n);
+        }
+        ::close(fds[1]);
+        std::fflush(stderr);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    child.pid = pid;
+    child.fd = fds[0];
+    child.index = index;
+    child.text.clear();
+    return true;
+}
+
+/// Closes a child's pipe, which it has closed, and waits for it to end.
+void finishChild(Child& child) {
+    ::close(child.fd);
+    int status = 0;
+    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {}
+    while (!child.text.empty() && child.text.back() == '\n') child.text.pop_back();
+    if (child.text.empty())
+        child.text = "error: run " + std::to_string(child.index) + " ended without a result" +
+                     (WIFSIGNALED(status) ? std::string(" (signal ") + std::to_string(WTERMSIG(status)) + ")" : "");
+}
+
+}  // namespace
+
+int runTrial(const TrialOptions& o) {
+    // The assets are checked once here, so that a missing folder is one message.
+    {
+        Environment env;
+        if (!startCommandEnvironment(env, o.assets, o.language)) return kExitFailure;
+        shutdownEnvironment(env);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int jobs = std::min(o.runs, o.jobs > 0 ? o.jobs : cores);
+    std::vector<RunResult> results(static_cast<std::size_t>(o.runs));
+    std::vector<Child> running;
+    int next = 0, done = 0;
+    bool failed = false;
+    while (done < o.runs) {
+        while (!failed && next < o.runs && static_cast<int>(running.size()) < jobs) {
+            Child c;
+            if (!startChild(o, next, c)) {
+                std::fprintf(stderr, "pelmora-sim: cannot start a process for run %d: %s\n", next, std::strerror(errno));
+                failed = true;
+                break;
+            }
+            running.push_back(c);
+            ++next;
+        }
+        if (running.empty()) break;
+        // Each child's pipe is read as it writes; a child is done when its pipe closes.
+        std::vector<pollfd> watch;
+        for (const Child& c : running) watch.push_back(pollfd{c.fd, POLLIN, 0});
+        if (::poll(watch.data(), watch.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            std::fprintf(stderr, "pelmora-sim: cannot wait for the runs: %s\n", std::strerror(errno));
+            return kExitFailure;
+        }
+        for (std::size_t i = running.size(); i-- > 0;) {
+            if (!watch[i].revents) continue;
+            Child& c = running[i];
+            char buffer[4096];
+            const ssize_t n = ::read(c.fd, buffer, sizeof buffer);
+            if (n > 0) {
+                c.text.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            finishChild(c);
+            results[static_cast<std::size_t>(c.index)] = parse(c.text);
+            if (o.verbose) std::fprintf(stderr, "pelmora-sim: run %d: %s\n", c.index, c.text.c_str());
+            running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+            ++done;
+        }
+    }
+    if (failed || done < o.runs) return kExitFailure;
+
+    int wins = 0;
+    double seconds = 0;
+    std::map<std::string, int> deaths;
+    for (const RunResult& r : results) {
+        if (!r.ok) {
+            std::fprintf(stderr, "pelmora-sim: %s\n", r.line.c_str());
+            return kExitFailure;
+        }
+        std::printf("%s\n", r.line.c_str());
+        wins += r.won;
+        seconds += r.seconds;
+        if (!r.won && !r.deathSlide.empty()) ++deaths[r.deathSlide];
+    }
+    std::ostringstream out;
+    char rate[32], total[32], jitter[32];
+    std::snprintf(rate, sizeof rate, "%.4f", o.runs ? static_cast<double>(wins) / o.runs : 0.0);
+    std::snprintf(total, sizeof total, "%.2f", seconds);
+    std::snprintf(jitter, sizeof jitter, "%g", o.jitterMs);
+    out << "{\"level\": " << o.level << ", \"runs\": " << o.runs << ", \"wins\": " << wins << ", \"win_rate\": " << rate
+        << ", \"jitter_ms\": " << jitter << ", \"max_taps_per_second\": " << o.maxTapsPerSecond
+        << ", \"flat_floors\": " << (o.flatFloors ? "true" : "false") << ", \"deaths_by_slide\": {";
+    bool first = true;
+    for (const auto& [slide, count] : deaths) {
+        out << (first ? "" : ", ") << "\"" << slide << "\": " << count;
+        first = false;
+    }
+    out << "}, \"seconds\": " << total << ", \"seed\": " << o.seed << "}";
+    std::fflush(stderr);
+    std::printf("%s\n", out.str().c_str());
+    std::fprintf(stderr, "pelmora-sim: %d runs on %d processes in %.1f s of wall time\n", o.runs, jobs,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    return kExitOk;
+}
+
+}  // namespace sim
