@@ -20,10 +20,40 @@ namespace engine {
 
 namespace sdl {
 
+namespace {
+
+/// True when SDL_VIDEODRIVER (a comma-separated list, or the same hint set in
+/// code) names `driver`.
+bool videoDriverNamed(const char* driver) {
+    const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!named || !driver) return false;
+    const std::string list = named;
+    std::size_t from = 0;
+    while (from <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', from), list.size());
+        if (SDL_strcasecmp(list.substr(from, comma - from).c_str(), driver) == 0) return true;
+        from = comma + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool ensureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        logError("window", std::string("cannot start the video system (no display?): ") + SDL_GetError());
+        logError("window", std::string("no display found: ") + SDL_GetError());
+        return false;
+    }
+    // With no display that answers, SDL falls back to drivers that show
+    // nothing: a game would run unseen for ever. Those only when asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool showsNothing =
+        driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+    if (showsNothing && !videoDriverNamed(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        logError("window", "no display found (none at DISPLAY or WAYLAND_DISPLAY); to run without one, "
+                           "set SDL_VIDEODRIVER=offscreen");
         return false;
     }
     return true;
