@@ -2,6 +2,8 @@
 // scaled, anchored, trimmed, clipped, tinted), cascading opacity and the
 // fade transition where they belong. Design area 100 x 100 points on a
 // 200 x 200 frame: one point is two pixels, pixel y runs down.
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include <SDL_image.h>
@@ -278,7 +280,48 @@ TEST_F(PictureTest, FadeTransitionPassesThroughItsColourHalfway) {
     EXPECT_EQ(SceneController::instance().getRunningScene(), next);
 }
 
-TEST_F(PictureTest, FrameWithAMissingTextureIsReportedOnceAndDrawingGoesOn) {
+TEST_F(PictureTest, ASheetWhoseTextureIsBrokenIsRefusedNamingTheFile) {
+    const std::string png = *FileUtils::readFile(_assets->file("test.png"));  // 64 x 32, as its sheet says
+    SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(small, nullptr);
+    ASSERT_EQ(IMG_SavePNG(small, _assets->file("small.png").c_str()), 0);
+    SDL_FreeSurface(small);
+    const std::string smaller = *FileUtils::readFile(_assets->file("small.png"));
+    struct Case {
+        const char* what;
+        std::optional<std::string> bytes;  // none: no file
+    };
+    const Case cases[] = {{"missing", std::nullopt},
+                          {"empty", std::string()},
+                          {"truncated", png.substr(0, png.size() / 2)},
+                          {"undecodable", std::string("not a picture at all")},
+                          {"narrower than its sheet", smaller}};
+    setLogQuiet(false);
+    for (const Case& c : cases) {
+        const std::string name = std::string("broken ") + c.what;
+        const std::string texture = _assets->file(name + ".png");
+        if (c.bytes) _assets->write(name + ".png", *c.bytes);
+        _assets->write(name + ".plist", sheetText(frameEntry(name, "{{0,0},{8,8}}", false, "{0,0}", "{8,8}"),
+                                                  name + ".png"));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(SpriteFrameCache::instance().addSpriteFramesWithFile(name + ".plist")) << c.what;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(texture), std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(SpriteFrameCache::instance().getSpriteFrameByName(name), nullptr) << c.what;
+    }
+    setLogQuiet(true);
+    // Mended, the same sheet loads.
+    _assets->write("broken truncated.png", png);
+    EXPECT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("broken truncated.plist"));
+}
+
+TEST_F(PictureTest, FrameWhoseTextureGoesMissingIsReportedOnceAndDrawingGoesOn) {
+    // Its sheet was added while the picture was there; then the file went, and
+    // a new view draws.
+    std::filesystem::copy_file(_assets->file("test.png"), _assets->file("gone.png"));
+    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("gone.plist"));
+    std::filesystem::remove(_assets->file("gone.png"));
+    useOffscreen(Size(200, 200), Size(100, 100));
     Sprite* broken = Sprite::createWithSpriteFrameName("missing");
     ASSERT_NE(broken, nullptr);
     broken->setScale(10);

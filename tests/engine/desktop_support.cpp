@@ -29,6 +29,8 @@ Color4B quadrant(int ux, int uy, int w, int h) {
     return left ? kBlue : kWhite;
 }
 
+}  // namespace
+
 std::string frameEntry(const std::string& name, const std::string& rect, bool rotated, const std::string& offset,
                        const std::string& source) {
     return "<key>" + name + "</key><dict><key>frame</key><string>" + rect + "</string><key>offset</key><string>" +
@@ -42,8 +44,6 @@ std::string sheetText(const std::string& frames, const std::string& texture) {
            "<key>size</key><string>{64,32}</string><key>textureFileName</key><string>" +
            texture + "</string></dict></dict></plist>";
 }
-
-}  // namespace
 
 void writeTestSheet(const enginetest::TempDir& dir) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32);
@@ -126,7 +126,6 @@ void DesktopTest::loadTestSheet() {
     writeTestSheet(*_assets);
     FileUtils::instance().setAssetRoot(_assets->path().string());
     ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("test.plist"));
-    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile("gone.plist"));
 }
 
 }  // namespace desktoptest

@@ -32,8 +32,13 @@ constexpr engine::Color4B kBlack(0, 0, 0, 255);
 ///  "turned"  the same picture stored rotated a quarter turn clockwise
 ///  "trimmed" a yellow 8x8 picture trimmed out of a 32x32 source, offset (6, -4)
 ///  "white"   4x4 white; "bar" 20x4 grey; "fill" 20x4 green
-///  "missing" a frame of another sheet whose texture file does not exist
+/// and gone.plist, a sheet of one 4x4 frame "missing" whose texture gone.png
+/// does not exist (a view that draws refuses the sheet).
 void writeTestSheet(const enginetest::TempDir& dir);
+/// The text of a 64x32 sheet of `frames` (frameEntry's) on `texture`.
+std::string sheetText(const std::string& frames, const std::string& texture);
+std::string frameEntry(const std::string& name, const std::string& rect, bool rotated, const std::string& offset,
+                       const std::string& source);
 
 /// True when two colours differ by at most `tolerance` in every channel.
 bool near(engine::Color4B a, engine::Color4B b, int tolerance = 3);
@@ -46,7 +51,7 @@ protected:
 
     /// Installs an offscreen view of `frame` pixels for a design area of `design` points.
     engine::desktop::OffscreenView* useOffscreen(engine::Size frame, engine::Size design);
-    /// Loads the test sheet from a fresh temporary asset root.
+    /// Loads the test sheet (test.plist) from a fresh temporary asset root.
     void loadTestSheet();
     /// Draws one frame of the controller (its running scene into the view).
     void drawFrame() { engine::SceneController::instance().step(1.0f / 60.0f); }

@@ -1,5 +1,6 @@
 // The game's own executable, started as a player would: without a display it
-// stops at once and says why.
+// stops at once and says why, and a broken picture stops the launch with the
+// file's name, as a broken sheet does.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -7,6 +8,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -57,6 +60,25 @@ protected:
         return r;
     }
 
+    /// The game beside an asset folder of its own whose files are the built
+    /// ones (linked), so that one of them can be replaced.
+    std::string gameWithOwnAssets() const {
+        const fs::path built = PELMORA_GAME;
+        const fs::path game = _dir / "game" / built.filename();
+        fs::create_directories(game.parent_path());
+        std::error_code ec;
+        fs::create_hard_link(built, game, ec);
+        if (ec) fs::copy_file(built, game);
+        for (const auto& folder : fs::directory_iterator(built.parent_path() / "assets")) {
+            if (!folder.is_directory()) continue;
+            const fs::path mine = game.parent_path() / "assets" / folder.path().filename();
+            fs::create_directories(mine);
+            for (const auto& file : fs::directory_iterator(folder.path()))
+                fs::create_symlink(fs::canonical(file.path()), mine / file.path().filename());
+        }
+        return game.string();
+    }
+
     fs::path _dir;
 };
 
@@ -68,6 +90,45 @@ TEST_F(BinaryTest, WithoutADisplayTheGameStopsAndSaysSo) {
         const Result r = run(PELMORA_GAME, env);
         EXPECT_EQ(r.exitCode, 1) << env << ":\n" << r.out;
         EXPECT_NE(r.out.find("no display found"), std::string::npos) << env << ":\n" << r.out;
+    }
+}
+
+TEST_F(BinaryTest, ABrokenPictureStopsTheLaunchNamingTheFile) {
+    const std::string game = gameWithOwnAssets();
+    const fs::path assets = fs::path(game).parent_path() / "assets";
+    auto bytesOf = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string good = bytesOf(assets / "res_small" / "common.png");
+    ASSERT_GT(good.size(), 1000u);
+    // A whole, good picture that is narrower than every set's common sheet.
+    const std::string narrower = bytesOf(assets / "res_small" / "level_1_2.png");
+    struct Case {
+        const char* what;
+        bool present;
+        std::string bytes;
+        const char* says;
+    };
+    const Case cases[] = {{"missing", false, "", "cannot load texture"},
+                          {"truncated", true, good.substr(0, good.size() / 2), "cannot load texture"},
+                          {"undecodable", true, "not a picture", "cannot load texture"},
+                          {"smaller than its sheet", true, narrower, "smaller than"}};
+    for (const Case& c : cases) {
+        // Whichever picture set the window asks for, its common sheet is broken.
+        for (const char* set : {"res_small", "res_medium", "res_large"}) {
+            const fs::path texture = assets / set / "common.png";
+            fs::remove(texture);
+            if (c.present) std::ofstream(texture, std::ios::binary) << c.bytes;
+        }
+        // The player named the offscreen driver himself: the launch goes on to the pictures.
+        const Result r =
+            run(game, "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software");
+        EXPECT_EQ(r.exitCode, 1) << c.what << ":\n" << r.out;
+        EXPECT_NE(r.out.find("common.png"), std::string::npos) << c.what << ":\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.what << ":\n" << r.out;
+        EXPECT_NE(r.out.find(assets.string()), std::string::npos) << c.what << ":\n" << r.out;
+        EXPECT_EQ(r.out.find("no display found"), std::string::npos) << c.what << ":\n" << r.out;
     }
 }
 

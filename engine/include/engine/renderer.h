@@ -4,6 +4,7 @@
 // Transforms map a node's own space to world design points.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/math.h"
 
@@ -25,6 +26,18 @@ public:
                                  const Rect& region = Rect()) = 0;
     /// A label's text laid out in its content box at the node's origin.
     virtual void drawLabel(const Affine& nodeToWorld, const Label& label, std::uint8_t opacity) = 0;
+
+    /// Loads a sheet's texture file when the sheet is added, so that a missing,
+    /// truncated or undecodable picture, or one smaller than the `pixels` its
+    /// sheet gives, stops whoever adds the sheet instead of drawing nothing
+    /// later; false with the reason in `error`, which names the file. A
+    /// renderer that keeps no pictures accepts every file.
+    virtual bool prepareTexture(const std::string& path, Size pixels, std::string& error) {
+        (void)path;
+        (void)pixels;
+        (void)error;
+        return true;
+    }
 };
 
 }  // namespace engine

@@ -49,7 +49,9 @@ public:
 
     /// Loads a sheet found through the file search path. A sheet already loaded
     /// is not loaded again. A missing or malformed sheet gives one message naming
-    /// the file and what is wrong, adds no frame and returns false.
+    /// the file and what is wrong, adds no frame and returns false. So does a
+    /// sheet whose texture the running view's renderer cannot load (missing,
+    /// truncated, undecodable, or smaller than the sheet says).
     bool addSpriteFramesWithFile(const std::string& sheetName);
     bool isSheetLoaded(const std::string& sheetName) const;
     /// Null when no loaded sheet has the frame.

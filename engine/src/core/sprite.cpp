@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/scene_controller.h"
+#include "engine/view.h"
 
 namespace fs = std::filesystem;
 
@@ -191,6 +192,17 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheetName) {
     if (!parseSheet(*text, path, frames, error)) {
         logError("sprites", "sheet " + path + ": " + error);
         return false;
+    }
+    // The texture is loaded now by whoever will draw it: a broken picture is
+    // as much a broken sheet as broken text, not a game of invisible sprites.
+    if (!frames.empty()) {
+        const SpriteFrame& any = frames.begin()->second;
+        View* view = SceneController::instance().getView();
+        Renderer* renderer = view ? view->getRenderer() : nullptr;
+        if (renderer && !renderer->prepareTexture(any.texturePath, any.textureSize, error)) {
+            logError("sprites", "sheet " + path + ": " + error);
+            return false;
+        }
     }
     for (auto& [name, frame] : frames) {
         auto it = _frames.find(name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include <SDL_image.h>
 
@@ -56,10 +57,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : _rendere
 SdlRenderer::~SdlRenderer() { releaseTextures(); }
 
 void SdlRenderer::releaseTextures() {
-    for (auto& [path, sheet] : _sheets) {
-        if (sheet.texture) SDL_DestroyTexture(sheet.texture);
-        if (sheet.pixels) SDL_FreeSurface(sheet.pixels);
-    }
+    for (auto& [path, sheet] : _sheets) freeSheet(sheet);
     _sheets.clear();
     for (auto& [id, picture] : _labels) {
         if (picture.texture) SDL_DestroyTexture(picture.texture);
@@ -143,31 +141,78 @@ void SdlRenderer::drawColorRect(const Affine& nodeToWorld, Size size, Color4B co
     drawQuad(_worldToPixel * nodeToWorld, corners, uv, nullptr, modulate(color));
 }
 
-const SdlRenderer::Sheet& SdlRenderer::sheet(const SpriteFrame& frame) {
-    if (auto it = _sheets.find(frame.texturePath); it != _sheets.end()) return it->second;
+SdlRenderer::Sheet SdlRenderer::loadSheet(const std::string& path) {
     Sheet sheet;
-    if (frame.texturePath.empty()) {
-        logError("sprites", "frame " + frame.name + " names no texture file");
-    } else if (_painter) {
-        if (SDL_Surface* loaded = IMG_Load(frame.texturePath.c_str())) {
+    if (_painter) {
+        if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
             sheet.pixels = loaded->format->format == SDL_PIXELFORMAT_ARGB8888
                                ? loaded
                                : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
             if (sheet.pixels != loaded) SDL_FreeSurface(loaded);
         }
     } else {
-        sheet.texture = IMG_LoadTexture(_renderer, frame.texturePath.c_str());
+        sheet.texture = IMG_LoadTexture(_renderer, path.c_str());
         if (sheet.texture) {
             SDL_SetTextureBlendMode(sheet.texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(sheet.texture, SDL_ScaleModeLinear);
         }
     }
-    if (!sheet.loaded() && !frame.texturePath.empty()) {
-        // Reported once per texture; its frames are simply not drawn.
-        logError("sprites",
-                 "cannot load texture " + frame.texturePath + " (frame " + frame.name + "): " + IMG_GetError());
+    return sheet;
+}
+
+void SdlRenderer::freeSheet(Sheet& sheet) {
+    if (sheet.texture) SDL_DestroyTexture(sheet.texture);
+    if (sheet.pixels) SDL_FreeSurface(sheet.pixels);
+    sheet = Sheet();
+}
+
+const SdlRenderer::Sheet& SdlRenderer::sheet(const SpriteFrame& frame) {
+    if (auto it = _sheets.find(frame.texturePath); it != _sheets.end()) return it->second;
+    Sheet sheet;
+    if (frame.texturePath.empty()) {
+        logError("sprites", "frame " + frame.name + " names no texture file");
+    } else {
+        sheet = loadSheet(frame.texturePath);
+        // A texture that went missing after its sheet was added (or that was
+        // added while nothing drew): reported once, its frames are not drawn.
+        if (!sheet.loaded())
+            logError("sprites",
+                     "cannot load texture " + frame.texturePath + " (frame " + frame.name + "): " + IMG_GetError());
     }
     return _sheets.emplace(frame.texturePath, sheet).first->second;
+}
+
+bool SdlRenderer::prepareTexture(const std::string& path, Size pixels, std::string& error) {
+    auto it = _sheets.find(path);
+    if (it != _sheets.end() && !it->second.loaded()) {
+        _sheets.erase(it);  // failed before: the file may have been mended since
+        it = _sheets.end();
+    }
+    if (it == _sheets.end()) {
+        Sheet loaded = loadSheet(path);
+        if (!loaded.loaded()) {
+            error = "cannot load texture " + path + ": " + IMG_GetError();
+            return false;
+        }
+        it = _sheets.emplace(path, loaded).first;
+    }
+    int w = 0, h = 0;
+    if (it->second.pixels) {
+        w = it->second.pixels->w;
+        h = it->second.pixels->h;
+    } else {
+        SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
+    }
+    if (static_cast<float>(w) < pixels.width || static_cast<float>(h) < pixels.height) {
+        char sizes[96];
+        std::snprintf(sizes, sizeof sizes, " is %d x %d pixels, smaller than the %.0f x %.0f its sheet gives", w, h,
+                      static_cast<double>(pixels.width), static_cast<double>(pixels.height));
+        error = "texture " + path + sizes;
+        freeSheet(it->second);
+        _sheets.erase(it);
+        return false;
+    }
+    return true;
 }
 
 void SdlRenderer::drawSpriteFrame(const Affine& nodeToWorld, const SpriteFrame& frame, Color4B tint,

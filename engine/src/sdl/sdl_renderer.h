@@ -39,6 +39,7 @@ public:
     void drawSpriteFrame(const Affine& nodeToWorld, const SpriteFrame& frame, Color4B tint,
                          const Rect& region = Rect()) override;
     void drawLabel(const Affine& nodeToWorld, const Label& label, std::uint8_t opacity) override;
+    bool prepareTexture(const std::string& path, Size pixels, std::string& error) override;
 
     /// Destroys every cached texture (sheets and labels).
     void releaseTextures();
@@ -68,6 +69,9 @@ private:
         bool loaded() const { return texture || pixels; }
     };
     const Sheet& sheet(const SpriteFrame& frame);
+    /// Reads a texture file into a sheet picture (neither part set when it cannot: see IMG_GetError).
+    Sheet loadSheet(const std::string& path);
+    static void freeSheet(Sheet& sheet);
     bool renderLabelPicture(const Label& label, float pixelScale, LabelPicture& picture);
     /// Draws a quad given by its corners in node points (bottom-left, bottom-right, top-right, top-left).
     void drawQuad(const Affine& nodeToPixel, const Vec2 (&corners)[4], const SDL_FPoint (&uv)[4],
