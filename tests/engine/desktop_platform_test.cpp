@@ -1,8 +1,10 @@
 // Installing the desktop platform without a display: the settings folder, the
 // locale, the text measurer and the sound backend are set up, and shutting
-// down gives everything back.
+// down gives everything back. Without a home folder the settings last for the
+// run, said once, and nothing lands where the game was started.
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "desktop_support.h"
 
@@ -10,15 +12,18 @@ using namespace engine;
 
 namespace {
 
-/// Sets an environment variable for the life of the object.
+/// Sets (or, given no value, removes) an environment variable for the life of the object.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const std::string& value) : _name(name) {
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : _name(name) {
         if (const char* old = std::getenv(name)) {
             _old = old;
             _had = true;
         }
-        setenv(name, value.c_str(), 1);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
         if (_had)
@@ -64,6 +69,65 @@ TEST(DesktopPlatform, InstallSetsUpTheDeviceAndShutdownGivesItBack) {
         EXPECT_EQ(TextMeasurer::installed(), nullptr);
         EXPECT_TRUE(SoundEffectPlayer::instance().isSilentBackend());
         EXPECT_EQ(SDL_WasInit(0), 0u);
+    }
+    SettingsStore::instance().setFolder(oldFolder);
+}
+
+TEST(DesktopPlatform, WithoutAHomeFolderTheSettingsStayInMemoryForTheRun) {
+    enginetest::TempDir started("desktop-nohome");
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::string oldFolder = SettingsStore::instance().getFolder();
+    std::filesystem::current_path(started.path());
+    // Neither set, or set to nothing absolute: a folder relative to where the game was started is no home.
+    const std::pair<std::optional<std::string>, std::optional<std::string>> cases[] = {
+        {std::nullopt, std::nullopt}, {std::string(), std::nullopt}, {std::nullopt, std::string("data")},
+        {std::string("home"), std::string()}};
+    platform::Config config;
+    config.organisation = "pelmora-tests";
+    config.app = "nohome";
+    config.fontFamilies = desktoptest::kTestFontFamilies;
+    for (const auto& [home, xdg] : cases) {
+        const std::string what = "HOME " + home.value_or("unset") + ", XDG_DATA_HOME " + xdg.value_or("unset");
+        ScopedEnv homeVar("HOME", home);
+        ScopedEnv dataVar("XDG_DATA_HOME", xdg);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(platform::install(config)) << what;
+        auto& store = SettingsStore::instance();
+        EXPECT_TRUE(store.isInMemoryOnly()) << what;
+        store.setInt("level", 2);
+        EXPECT_TRUE(store.flush()) << what;
+        store.setBool("silent", true);
+        EXPECT_TRUE(store.flush()) << what;
+        EXPECT_EQ(store.getInt("level", 1), 2) << what;
+        platform::shutdown();
+        const std::string said = testing::internal::GetCapturedStderr();
+        std::size_t warnings = 0;
+        for (std::size_t at = said.find("[warning] settings"); at != std::string::npos;
+             at = said.find("[warning] settings", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, 1u) << what << ":\n" << said;
+        EXPECT_NE(said.find("kept in memory for this run"), std::string::npos) << what << ":\n" << said;
+        EXPECT_TRUE(std::filesystem::is_empty(started.path())) << what;
+    }
+    std::filesystem::current_path(before);
+    SettingsStore::instance().setFolder(oldFolder);
+}
+
+TEST(DesktopPlatform, ARelativeDataFolderGivesWayToTheHomeFolder) {
+    enginetest::TempDir home("desktop-relative");
+    const std::string oldFolder = SettingsStore::instance().getFolder();
+    {
+        ScopedEnv homeVar("HOME", home.path().string());
+        ScopedEnv dataVar("XDG_DATA_HOME", std::string("relative/data"));
+        platform::Config config;
+        config.organisation = "pelmora-tests";
+        config.app = "relative";
+        config.fontFamilies = desktoptest::kTestFontFamilies;
+        ASSERT_TRUE(platform::install(config));
+        EXPECT_EQ(SettingsStore::instance().getFolder(),
+                  (home.path() / ".local" / "share" / "pelmora-tests" / "relative").string());
+        EXPECT_TRUE(std::filesystem::is_directory(SettingsStore::instance().getFolder()));
+        platform::shutdown();
     }
     SettingsStore::instance().setFolder(oldFolder);
 }

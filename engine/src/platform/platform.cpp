@@ -49,7 +49,7 @@ bool install(const Config& config) {
         settings.setFolder(folder);
     } else {
         settings.setFolder({});
-        logWarning("settings", whyNot + "; the game plays with the default settings, and changes are not kept");
+        logWarning("settings", whyNot + "; the settings are kept in memory for this run only");
     }
     settings.setFlushListener(backend::persist);
     return true;
