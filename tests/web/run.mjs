@@ -45,10 +45,7 @@ process.env.PELMORA_SIM = sim;
 process.env.PELMORA_WEB_TEST_OUT = out;
 
 const suite = fileURLToPath(new URL('./suite.mjs', import.meta.url));
-let failed = false;
 const stream = run({ files: [suite], concurrency: 1, timeout: 10 * 60 * 1000 });
-stream.on('test:fail', () => { failed = true; });
-stream.compose(spec).pipe(process.stdout).on('finish', () => {
-  console.log(`screenshots in ${path.join(out, 'screenshots')}`);
-  process.exitCode = failed ? 1 : 0;
-});
+stream.on('test:fail', () => { process.exitCode = 1; });
+stream.compose(spec).pipe(process.stdout);
+process.on('exit', () => console.log(`screenshots in ${path.join(out, 'screenshots')}`));

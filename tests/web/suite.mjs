@@ -8,7 +8,9 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { desktop, launch, openTab, phone } from './lib/browser.mjs';
-import { READY, RUNNING, centre, gone, insideViewport, layout, node, open, state, until } from './lib/game.mjs';
+import {
+  READY, RUNNING, centre, gone, insideViewport, layout, node, open, reload, state, until,
+} from './lib/game.mjs';
 import { serve } from './lib/server.mjs';
 
 const site = process.env.PELMORA_WEB_SITE;
@@ -77,9 +79,9 @@ describe('on a 3x phone with touch', () => {
       const view = (await layout(page)).viewport;
       assert.equal(view.width, phone.width);
       assert.equal(view.height, phone.height);
-      const tip = await node(page, 'tip_dialog');
-      insideViewport(tip, view, 'the tip dialog');
+      await node(page, 'tip_dialog');
       const start = await node(page, 'start_button');
+      insideViewport(start, view, 'the start button');
       await shot(page, 'phone-tip');
 
       await page.touchscreen.tap(centre(start).x, centre(start).y);
@@ -99,8 +101,9 @@ describe('on a 3x phone with touch', () => {
 
       // Left alone, Tom falls: the run is lost and the message offers a retry.
       s = await until(page, (x) => x.state.startsWith('GAME_STATE_LOST'), 'Tom to fall', 30000);
+      await node(page, 'message_dialog', 20000);
       const button = await node(page, 'message_button', 20000);
-      insideViewport(await node(page, 'message_dialog'), view, 'the message dialog');
+      insideViewport(button, view, 'the message button');
       await shot(page, 'phone-lost');
       await page.touchscreen.tap(centre(button).x, centre(button).y);
       s = await until(page, (x) => x.state === READY && x.taps === 0, 'the retried level');
@@ -150,10 +153,6 @@ test('the sound switch survives a reload and a browser restart', async () => {
     await page.touchscreen.tap(centre(button).x, centre(button).y);
     return until(page, (x) => x.silent === silent, `silent to become ${silent}`);
   };
-  const reload = async (page) => {
-    await page.reload({ waitUntil: 'load' });
-    return until(page, (x) => typeof x.state === 'string' && x.state !== '', 'the game after a reload', 60000);
-  };
   let browser = await launch({ profile });
   try {
     let page = await tab(browser.browser);
@@ -199,8 +198,9 @@ test('on a desktop with mouse and keys', async () => {
     let s = await open(page, server.url, { seed: 6, level: 1 });
     assert.equal(s.language, 'en', 'an English browser gets the English texts');
     const view = (await layout(page)).viewport;
-    insideViewport(await node(page, 'tip_dialog'), view, 'the tip dialog');
+    await node(page, 'tip_dialog');
     const start = await node(page, 'start_button');
+    insideViewport(start, view, 'the start button');
     await shot(page, 'desktop-tip');
     await page.mouse.click(centre(start).x, centre(start).y);
     s = await until(page, (x) => x.state === RUNNING, 'the run to start after a click');

@@ -78,6 +78,9 @@ export async function openTab(browser, viewport, { locale, problems = [] } = {})
   });
   page.on('pageerror', (e) => problems.push(`uncaught: ${e.message ?? e}`));
   page.on('requestfailed', (r) => {
+    // DevTools reports a body that the page read as a stream (the loader's
+    // progress bar) as aborted once the stream closes, after a good answer.
+    if (r.failure()?.errorText === 'net::ERR_ABORTED' && r.response()?.ok()) return;
     problems.push(`request failed: ${r.url()} (${r.failure()?.errorText})`);
   });
   page.on('response', (r) => {

@@ -1,12 +1,14 @@
 // Reading and driving the page through its test hooks:
-// window.pelmora.state() and window.pelmora.layout().
+// window.pelmora.state() and window.pelmora.layout() (null while the game
+// is still loading), and the message the page shows instead of the game
+// (window.pelmora.error), which fails a wait at once.
 import assert from 'node:assert/strict';
 
 export const READY = 'GAME_STATE_READY';
 export const RUNNING = 'GAME_STATE_RUNNING';
 
 export const state = (page) => page.evaluate(() => window.pelmora.state());
-export const layout = (page) => page.evaluate(() => window.pelmora.layout());
+export const layout = async (page) => (await page.evaluate(() => window.pelmora?.layout?.())) ?? {};
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
@@ -16,7 +18,11 @@ export async function until(page, pred, what, timeout = 30000) {
   const end = Date.now() + timeout;
   let last;
   for (;;) {
-    last = await page.evaluate(() => window.pelmora?.state?.() ?? null);
+    const seen = await page.evaluate(() => ({
+      state: window.pelmora?.state?.() ?? null, error: window.pelmora?.error ?? null,
+    }));
+    if (seen.error) assert.fail(`the page shows an error while waiting for ${what}: ${seen.error}`);
+    last = seen.state;
     if (last && pred(last)) return last;
     if (Date.now() > end) {
       assert.fail(`timed out after ${timeout / 1000} s waiting for ${what}; last state: ${JSON.stringify(last)}`);
@@ -25,11 +31,18 @@ export async function until(page, pred, what, timeout = 30000) {
   }
 }
 
+const started = (s) => typeof s.state === 'string' && s.state !== '';
+
 // Opens the game with the given URL parameters and waits until it runs.
 export async function open(page, base, params = {}) {
   const query = new URLSearchParams(params).toString();
   await page.goto(`${base}/${query ? `?${query}` : ''}`, { waitUntil: 'load' });
-  return until(page, (s) => typeof s.state === 'string' && s.state !== '', 'the game to start', 60000);
+  return until(page, started, 'the game to start', 60000);
+}
+
+export async function reload(page) {
+  await page.reload({ waitUntil: 'load' });
+  return until(page, started, 'the game to start again after a reload', 60000);
 }
 
 // Waits until the named node has a box in the layout and returns it.
