@@ -1,26 +1,20 @@
 // `pelmora-sim play`: one level, tapped by a file, at random or by the autopilot.
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <random>
 #include <sstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "autopilot.h"
 #include "commands.h"
 #include "course.h"
 #include "player.h"
 #include "engine/desktop.h"
+#include "engine/file_utils.h"
 #include "scenes/BaseLevelScene.h"
 #include "sprites/TomSprite.h"
 
@@ -239,50 +233,15 @@ namespace {
 /// longest run (3600 s) with a comment on each line is well under this.
 constexpr std::size_t kMaxTapsFileBytes = 8u << 20;
 
-/// The whole taps file, if it is a plain file of a sane size that reads
-/// without an error (a folder, a pipe or /dev/zero is refused, not read).
-bool readTapsText(const std::string& path, std::string& text, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot read the taps file " + path + ": " + std::strerror(errno);
+bool readTaps(const std::string& path, std::vector<int>& taps, std::string& error) {
+    // A folder, a pipe or /dev/zero is refused, not read as no taps or for ever.
+    std::string text, why;
+    const auto read = engine::FileUtils::readPlainFile(path, kMaxTapsFileBytes, true, text, why);
+    if (read == engine::FileUtils::ReadResult::MISSING) why = "there is no such file";
+    if (read != engine::FileUtils::ReadResult::OK) {
+        error = "cannot read the taps file " + path + ": " + why;
         return false;
     }
-    struct stat st {};
-    bool ok = true;
-    if (::fstat(fd, &st) != 0) {
-        error = "cannot read the taps file " + path + ": " + std::strerror(errno);
-        ok = false;
-    } else if (!S_ISREG(st.st_mode)) {
-        error = "the taps file " + path + " is " + (S_ISDIR(st.st_mode) ? "a folder" : "not a plain file");
-        ok = false;
-    } else if (static_cast<std::uintmax_t>(st.st_size) > kMaxTapsFileBytes) {
-        error = "the taps file " + path + " is larger than " + std::to_string(kMaxTapsFileBytes >> 20) + " MiB";
-        ok = false;
-    }
-    text.assign(ok ? kMaxTapsFileBytes + 1 : 0, '\0');
-    std::size_t got = 0;
-    while (ok && got < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = "cannot read the taps file " + path + ": " + std::strerror(errno);
-            ok = false;
-        }
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (ok && got > kMaxTapsFileBytes) {
-        error = "the taps file " + path + " is larger than " + std::to_string(kMaxTapsFileBytes >> 20) + " MiB";
-        ok = false;
-    }
-    text.resize(ok ? got : 0);
-    return ok;
-}
-
-bool readTaps(const std::string& path, std::vector<int>& taps, std::string& error) {
-    std::string text;
-    if (!readTapsText(path, text, error)) return false;
     std::istringstream in(text);
     std::string line;
     int lineNumber = 0;

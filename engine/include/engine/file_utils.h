@@ -2,6 +2,7 @@
 // Finding asset files: a replaceable list of search directories in front of
 // the asset root, with the asset root itself as the last fallback.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,16 @@ public:
 
     /// Whole file by full path; nullopt when it cannot be read.
     static std::optional<std::string> readFile(const std::string& fullPath);
+
+    enum class ReadResult { OK, MISSING, REFUSED };
+    /// Reads a file that a user may have put anything under the name of, and
+    /// never blocks or fills the memory: only a plain file (not a folder, a
+    /// pipe or a device; not a link either, unless `followLinks`) of at most
+    /// `maxBytes`, checked by its size and again while reading. MISSING when
+    /// nothing is there; REFUSED with the reason in `why` ("a folder, not a
+    /// plain file", "larger than 64 KiB", a system error) otherwise.
+    static ReadResult readPlainFile(const std::string& fullPath, std::size_t maxBytes, bool followLinks,
+                                    std::string& text, std::string& why);
 
 private:
     FileUtils();

@@ -1,9 +1,16 @@
 #include "engine/file_utils.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -49,6 +56,73 @@ std::optional<std::string> FileUtils::readFile(const std::string& fullPath) {
     out << in.rdbuf();
     if (in.bad()) return std::nullopt;
     return out.str();
+}
+
+namespace {
+
+std::string sizeInWords(std::size_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+std::string notPlain(mode_t mode) { return S_ISDIR(mode) ? "a folder, not a plain file" : "not a plain file"; }
+
+}  // namespace
+
+FileUtils::ReadResult FileUtils::readPlainFile(const std::string& fullPath, std::size_t maxBytes, bool followLinks,
+                                               std::string& text, std::string& why) {
+    text.clear();
+    const std::string tooLarge = "larger than " + sizeInWords(maxBytes);
+    struct stat st {};
+    if ((followLinks ? ::stat(fullPath.c_str(), &st) : ::lstat(fullPath.c_str(), &st)) != 0) {
+        if (errno == ENOENT) return ReadResult::MISSING;
+        why = std::strerror(errno);
+        return ReadResult::REFUSED;
+    }
+    // Looked at before opening: opening a pipe or a device can block or act.
+    if (!S_ISREG(st.st_mode)) {
+        why = notPlain(st.st_mode);
+        return ReadResult::REFUSED;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        why = tooLarge;
+        return ReadResult::REFUSED;
+    }
+    const int fd = ::open(fullPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadResult::MISSING;
+        why = errno == ELOOP ? std::string("a link, not a plain file") : std::string(std::strerror(errno));
+        return ReadResult::REFUSED;
+    }
+    // It may have been swapped since the look above: what was opened counts.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = notPlain(st.st_mode);
+        ::close(fd);
+        return ReadResult::REFUSED;
+    }
+    text.assign(maxBytes + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ::close(fd);
+            text.clear();
+            return ReadResult::REFUSED;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got > maxBytes) {
+        why = tooLarge;
+        text.clear();
+        return ReadResult::REFUSED;
+    }
+    text.resize(got);
+    return ReadResult::OK;
 }
 
 }  // namespace engine

@@ -83,62 +83,6 @@ std::string temporarySuffix() {
     return suffix;
 }
 
-enum class ReadOutcome { MISSING, READ, BROKEN };
-
-/// Reads the settings file: only a plain file (a pipe would block the game, a
-/// link could point anywhere), and never more than the cap (a huge file would
-/// freeze the start and fill the memory).
-ReadOutcome readSettingsFile(const std::string& path, std::string& text, std::string& why) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return ReadOutcome::MISSING;
-        why = std::string("unreadable: ") + std::strerror(errno);
-        return ReadOutcome::BROKEN;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        why = "not a plain file";
-        return ReadOutcome::BROKEN;
-    }
-    constexpr std::size_t cap = SettingsStore::kMaxFileBytes;
-    const std::string tooLarge = "larger than " + std::to_string(cap / 1024) + " KiB";
-    if (static_cast<std::uintmax_t>(st.st_size) > cap) {
-        why = tooLarge;
-        return ReadOutcome::BROKEN;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadOutcome::MISSING;
-        why = std::string("unreadable: ") + std::strerror(errno);
-        return ReadOutcome::BROKEN;
-    }
-    // It may have been swapped or grown since the look above: check what was opened.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        why = "not a plain file";
-        return ReadOutcome::BROKEN;
-    }
-    text.assign(cap + 1, '\0');
-    std::size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = std::string("unreadable: ") + std::strerror(errno);
-            ::close(fd);
-            return ReadOutcome::BROKEN;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (got > cap) {
-        why = tooLarge;
-        return ReadOutcome::BROKEN;
-    }
-    text.resize(got);
-    return ReadOutcome::READ;
-}
-
 /// "<prefix>YYYYMMDD-HHMMSS" or "<prefix>YYYYMMDD-HHMMSS-NN": a name that the
 /// store gave a broken file, and so may drop again.
 bool isKeptBrokenName(const std::string& name, const std::string& prefix) {
@@ -268,14 +212,16 @@ void SettingsStore::ensureLoaded() const {
     if (_folder.empty()) return;
     removeStaleTemporaries(_folder, _fileName);
     const std::string path = filePath();
+    // Only a plain file is read: a pipe would block the game, a link could
+    // point anywhere, and a huge file would freeze the start.
     std::string text, why;
-    switch (readSettingsFile(path, text, why)) {
-        case ReadOutcome::MISSING: return;
-        case ReadOutcome::READ:
+    switch (FileUtils::readPlainFile(path, kMaxFileBytes, false, text, why)) {
+        case FileUtils::ReadResult::MISSING: return;
+        case FileUtils::ReadResult::OK:
             if (parse(text, _values)) return;
             why = "not a valid settings file";
             break;
-        case ReadOutcome::BROKEN: break;
+        case FileUtils::ReadResult::REFUSED: break;
     }
     _values.clear();
     std::string keptAs, whyNotKept;
