@@ -48,6 +48,15 @@ inline constexpr float SCENERY_REACH = 128.0f;
 /// The foundation picture's height: from its top at GROUND_LINE_Y + 1 (120)
 /// down to slide y -SCENERY_REACH - 2.
 inline constexpr float FOUNDATION_HEIGHT = GROUND_LINE_Y + 1.0f + SCENERY_REACH + 2.0f;
+/// Each level's ground has a look of its own, but the foundation picture
+/// under every slide is shared: a level's slides tint it by their level's
+/// colour here (white: as drawn), and the level's ground pictures settle into
+/// the same tone at their bottom edge. Level 2's earth is a dusky red-brown.
+inline constexpr engine::Color3B FOUNDATION_TINT_LEVEL_1{255, 255, 255};
+inline constexpr engine::Color3B FOUNDATION_TINT_LEVEL_2{196, 172, 228};
+inline constexpr engine::Color3B foundationTint(int level) {
+    return level == 2 ? FOUNDATION_TINT_LEVEL_2 : FOUNDATION_TINT_LEVEL_1;
+}
 
 // Sprite sheets.
 inline constexpr const char* SHEET_COMMON = "common.plist";

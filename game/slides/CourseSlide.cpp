@@ -11,6 +11,7 @@ using engine::Vec2;
 bool CourseSlide::initWithLayout(const SlideLayout& layout, GroundGetter groundFrame) {
     if (!Slide::init()) return false;
     _layout = &layout;
+    getGroundFoundation()->setColor(foundationTint(layout.level));
 
     // Clouds: the ceiling, hanging from their bottom edges.
     for (int i = 0; i < 4; ++i) {

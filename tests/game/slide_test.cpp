@@ -143,6 +143,9 @@ TEST_F(SlideTest, IdsAndSizesOfTheCourseSlides) {
     Slide_1_04* s = Slide_1_04::create();
     s->runAnimation();
     for (Node* child : s->getChildren()) EXPECT_EQ(child->getNumberOfRunningActions(), 0u);
+    // The shared foundation takes each level's earth tone; level 1 draws it as it is.
+    EXPECT_EQ(s->getGroundFoundation()->getColor(), (engine::Color3B{255, 255, 255}));
+    EXPECT_EQ(Slide_2_07::create()->getGroundFoundation()->getColor(), FOUNDATION_TINT_LEVEL_2);
 }
 
 }  // namespace

@@ -343,25 +343,40 @@ TEST(GroundPictures, SurfaceLiesOnTheFloorPolygons) {
 }
 
 // The earth at the ground picture's bottom edge runs on into the foundation
-// below it, and the foundation tiles side by side without a seam.
+// below it, as each level's slides tint it, and the foundation tiles side by
+// side without a seam.
 TEST(GroundPictures, EarthRunsOnIntoTheFoundation) {
     const std::string dir = kAssets + "/" + RESOURCE_SMALL.directory;
     const Sheet common = readSheet(dir, SHEET_COMMON);
     const Image commonTex(common.texture);
     const Frame& foundation = common.frames.at(FRAME_GROUND_FOUNDATION);
-    const Sheet level = readSheet(dir, groundSheetName(1, 1));
-    const Image levelTex(level.texture);
-    const Frame& ground = level.frames.at(groundFrameName(1, 1));  // a flat floor at 207: earth at its bottom
     auto channelDiff = [](std::uint32_t a, std::uint32_t b) {
         int d = 0;
         for (int s = 0; s < 32; s += 8) d += std::abs(static_cast<int>((a >> s) & 255) - static_cast<int>((b >> s) & 255));
         return d;
     };
-    // The foundation's top row covers slide y 119..120, the same as the ground's bottom row.
-    double sum = 0;
-    for (int x = 0; x < 384; ++x)
-        sum += channelDiff(framePixel(levelTex, ground, x, ground.h - 1), framePixel(commonTex, foundation, x, 0));
-    EXPECT_LT(sum / 384, 6.0);
+    auto tinted = [](std::uint32_t pixel, engine::Color3B t) {
+        auto channel = [&](int shift, std::uint8_t by) {
+            return static_cast<std::uint32_t>((((pixel >> shift) & 255) * by + 127) / 255) << shift;
+        };
+        return (pixel & 0xFF000000u) | channel(16, t.r) | channel(8, t.g) | channel(0, t.b);
+    };
+    // Slides whose floor is flat across, so that their bottom row is all earth.
+    for (int level : {1, 2}) {
+        const int slide = 1;
+        SCOPED_TRACE(groundFrameName(level, slide));
+        const Sheet sheet = readSheet(dir, groundSheetName(level, slide));
+        const Image tex(sheet.texture);
+        const Frame& ground = sheet.frames.at(groundFrameName(level, slide));
+        // The foundation's top row covers slide y 119..120, the same as the ground's bottom row.
+        double sum = 0;
+        for (int x = 0; x < 384; ++x) {
+            ASSERT_EQ(frameAlpha(tex, ground, x, ground.h - 1), 255) << "x " << x;
+            sum += channelDiff(framePixel(tex, ground, x, ground.h - 1),
+                               tinted(framePixel(commonTex, foundation, x, 0), foundationTint(level)));
+        }
+        EXPECT_LT(sum / 384, 6.0);
+    }
     // Across the tile edge the colours change no more than between neighbouring columns inside.
     double edge = 0, inner = 0;
     for (int y = 0; y < foundation.h; ++y) {
@@ -369,6 +384,46 @@ TEST(GroundPictures, EarthRunsOnIntoTheFoundation) {
         inner += channelDiff(framePixel(commonTex, foundation, 191, y), framePixel(commonTex, foundation, 192, y));
     }
     EXPECT_LT(edge, inner * 2 + 6.0 * foundation.h);
+}
+
+// Each level's ground has a look of its own: the grass on top and the earth
+// under it are other colours in level 2 than in level 1 (mean colours over
+// every ground picture of the level).
+TEST(GroundPictures, EachLevelHasALookOfItsOwn) {
+    const std::string dir = kAssets + "/" + RESOURCE_SMALL.directory;
+    struct Mean {
+        double r = 0, g = 0, b = 0;
+        long n = 0;
+        void add(std::uint32_t p) {
+            r += (p >> 16) & 255, g += (p >> 8) & 255, b += p & 255;
+            ++n;
+        }
+        double distance(const Mean& o) const {
+            return std::abs(r / n - o.r / o.n) + std::abs(g / n - o.g / o.n) + std::abs(b / n - o.b / o.n);
+        }
+    };
+    Mean grass[2], earth[2];
+    std::map<std::string, Sheet> sheets;
+    std::map<std::string, std::unique_ptr<Image>> textures;
+    for (const Slide& s : slidesWithLayouts()) {
+        const std::string sheetName = groundSheetName(s.level, s.number);
+        if (!sheets.count(sheetName)) {
+            sheets[sheetName] = readSheet(dir, sheetName);
+            textures[sheetName] = std::make_unique<Image>(sheets[sheetName].texture);
+        }
+        const Frame& f = sheets[sheetName].frames.at(groundFrameName(s.level, s.number));
+        const Image& tex = *textures[sheetName];
+        for (int x = 0; x < f.w; ++x) {
+            int top = 0;
+            while (top < f.h && frameAlpha(tex, f, x, top) < 255) ++top;
+            if (top + 1 < f.h) grass[s.level - 1].add(framePixel(tex, f, x, top + 1));
+            for (int y = top + 12; y < f.h; y += 3) earth[s.level - 1].add(framePixel(tex, f, x, y));
+        }
+    }
+    ASSERT_GT(grass[0].n, 1000);
+    ASSERT_GT(earth[1].n, 1000);
+    EXPECT_GT(grass[0].distance(grass[1]), 90) << "the grass looks the same";
+    EXPECT_GT(earth[0].distance(earth[1]), 40) << "the earth looks the same";
 }
 
 TEST(GeneratedSounds, EveryEffectDecodesShortAndUnclipped) {

@@ -24,6 +24,9 @@ void drawCloud(cairo_t* cr);
 void drawFlagPole(cairo_t* cr);
 void drawFlag(cairo_t* cr);
 void drawFoundation(cairo_t* cr);
+/// Tints what lies in the current clip by a level's foundation tint, as the
+/// engine tints a sprite: every channel times the tint's (white: nothing).
+void tintAsTheLevelDoes(cairo_t* cr, int level);
 
 // HUD and dialogs (art_ui.cpp).
 void drawSlider(cairo_t* cr);

@@ -1,7 +1,10 @@
 // The ground: one picture per slide drawn from its floor polygons, and the
 // foundation that hangs below every slide. All earth is one pattern in slide
 // coordinates, repeating every 384 points across, so that neighbouring slides
-// and the foundation under them join without a seam.
+// and the foundation under them join without a seam. Level 1 is a green
+// meadow on brown earth with pebbles; level 2 an autumn dusk with golden
+// grass on layered red rock, which settles into the same brown earth just
+// above the foundation that both levels share.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +23,22 @@ constexpr double kGrassBelow = 2.0;  ///< solid grass under the collision line
 constexpr Rgb kPebble = rgb(122, 74, 42);
 constexpr Rgb kPebbleLight = rgb(206, 150, 98);
 constexpr Rgb kWallEdge = rgb(104, 60, 32);
+/// The rock of level 2 gives way to the shared earth over this many points above its bottom edge.
+constexpr double kRockSettles = 30.0;
+
+/// The colours and the texture of one level's ground.
+struct GroundLook {
+    Rgb grass, grassLight, grassDark;
+    Rgb bladeAccent;  ///< every few tall blades
+    Rgb wallEdge;
+    bool rock;  ///< layered rock with joints and stones, over the earth in the level's tint
+};
+
+constexpr GroundLook kMeadow{kGrass, kGrassLight, kGrassDark, kGrassLight, kWallEdge, false};
+constexpr GroundLook kAutumnRock{rgb(212, 162, 58), rgb(240, 204, 100), rgb(150, 100, 34),
+                                 rgb(214, 100, 46), rgb(80, 46, 44),    true};
+
+const GroundLook& lookOf(int level) { return level == 2 ? kAutumnRock : kMeadow; }
 
 /// Fills the current clip with earth. `top` is the slide y of the picture's top edge.
 void drawEarth(cairo_t* cr, double top, double height) {
@@ -64,6 +83,86 @@ void drawEarth(cairo_t* cr, double top, double height) {
     }
 }
 
+/// Fills the current clip with layered red rock: beds of three tones with a
+/// dark seam under each, joints across them and grey stones set in, all in
+/// slide coordinates like the earth.
+void drawRock(cairo_t* cr, double top, double height) {
+    constexpr Rgb kRock = rgb(132, 84, 74), kBedLight = rgb(160, 108, 90), kBedDark = rgb(104, 62, 58);
+    constexpr Rgb kSeam = rgb(66, 36, 36), kStone = rgb(146, 134, 132), kStoneLight = rgb(200, 190, 184);
+    auto Y = [top](double slideY) { return top - slideY; };
+    setColor(cr, kRock);
+    cairo_paint(cr);
+    constexpr double kBed = 17.0;
+    const int k0 = static_cast<int>(std::floor((top - height) / kBed)) - 1;
+    const int k1 = static_cast<int>(std::ceil(top / kBed)) + 1;
+    for (int k = k0; k <= k1; ++k) {
+        const auto uk = static_cast<std::uint32_t>(k + 1000);
+        const double y0 = k * kBed, phase = 2 * M_PI * hash01(171, uk);
+        auto edge = [&](double x, double base) { return Y(base + 1.6 * std::sin(2 * M_PI * x / 384.0 * 2 + phase)); };
+        // The bed's own tone.
+        cairo_new_path(cr);
+        for (int x = 0; x <= 384; x += 8) cairo_line_to(cr, x, edge(x, y0 + kBed));
+        for (int x = 384; x >= 0; x -= 8) cairo_line_to(cr, x, edge(x, y0));
+        cairo_close_path(cr);
+        const double tone = hash01(172, uk);
+        setColor(cr, tone < 0.4 ? kBedLight : tone < 0.7 ? kRock : kBedDark, 0.8);
+        cairo_fill(cr);
+        // The seam under it, and a light lip over the seam.
+        cairo_new_path(cr);
+        for (int x = 0; x <= 384; x += 8) cairo_line_to(cr, x, edge(x, y0));
+        strokeWith(cr, kSeam, 1.3, false, 0.7);
+        cairo_new_path(cr);
+        for (int x = 0; x <= 384; x += 8) cairo_line_to(cr, x, edge(x, y0) - 1.3);
+        strokeWith(cr, kBedLight, 0.7, false, 0.5);
+        // Joints across the bed, a few per slide width.
+        for (int j = 0; j < 7; ++j) {
+            const auto uj = static_cast<std::uint32_t>(j);
+            if (hash01(173, uk, uj) > 0.7) continue;
+            const double x = j * 384.0 / 7 + 40 * hash01(174, uk, uj);
+            cairo_new_path(cr);
+            cairo_move_to(cr, x, edge(x, y0) - 0.5);
+            cairo_line_to(cr, x + 2.5 * (hash01(175, uk, uj) - 0.5), edge(x, y0 + kBed) + 0.5);
+            strokeWith(cr, kSeam, 1.0, false, 0.55);
+        }
+        // Stones set in the bed.
+        for (int i = 0; i < 5; ++i) {
+            const auto ui = static_cast<std::uint32_t>(i);
+            if (hash01(176, uk, ui) > 0.45) continue;
+            const double px = i * 384.0 / 5 + 60 * hash01(177, uk, ui);
+            const double rx = 2.6 + 2.4 * hash01(178, uk, ui), ry = rx * 0.6;
+            for (double wrap : {-kSlideWidth, 0.0, kSlideWidth}) {
+                const double x = px + wrap, y = Y(y0 + kBed * 0.5);
+                if (x + rx < -1 || x - rx > kSlideWidth + 1 || y + ry < -1 || y - ry > height + 1) continue;
+                ellipsePath(cr, x, y, rx, ry);
+                setColor(cr, kStone, 0.9);
+                cairo_fill_preserve(cr);
+                strokeWith(cr, kSeam, 0.7, false, 0.6);
+                ellipsePath(cr, x - rx * 0.3, y - ry * 0.35, rx * 0.4, ry * 0.3);
+                setColor(cr, kStoneLight, 0.8);
+                cairo_fill(cr);
+            }
+        }
+    }
+}
+
+/// The ground's earth in the current clip: the shared earth in the level's
+/// tint, as the foundation under it is drawn, and rock over it that settles
+/// into that earth over its lowest points, so that it meets the foundation
+/// without a seam.
+void drawGroundEarth(cairo_t* cr, int level, double top, double height) {
+    drawEarth(cr, top, height);
+    tintAsTheLevelDoes(cr, level);
+    if (!lookOf(level).rock) return;
+    cairo_push_group(cr);
+    drawRock(cr, top, height);
+    cairo_pop_group_to_source(cr);
+    cairo_pattern_t* fade = cairo_pattern_create_linear(0, height - kRockSettles, 0, height);
+    cairo_pattern_add_color_stop_rgba(fade, 0, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 0);
+    cairo_mask(cr, fade);
+    cairo_pattern_destroy(fade);
+}
+
 struct Edge {
     Pt a, b;  // picture coordinates, y down
 };
@@ -82,6 +181,16 @@ bool topAt(const std::vector<Edge>& tops, double x, double& y) {
 }
 
 }  // namespace
+
+void tintAsTheLevelDoes(cairo_t* cr, int level) {
+    const engine::Color3B t = foundationTint(level);
+    if (t == engine::Color3B{255, 255, 255}) return;
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
+    cairo_set_source_rgb(cr, t.r / 255.0, t.g / 255.0, t.b / 255.0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
 
 void drawFoundation(cairo_t* cr) {
     // Its top edge sits at slide y 120, one point above the ground pictures' bottom;
@@ -168,7 +277,9 @@ bool groundFrameArt(const SlideLayout& layout, FrameArt& art, std::string& error
     art.name = groundFrameName(layout.level, layout.number);
     art.width = static_cast<int>(kSlideWidth);
     art.height = height;
-    art.draw = [polys, h](cairo_t* cr) {
+    const int level = layout.level;
+    const GroundLook look = lookOf(level);
+    art.draw = [polys, h, level, look](cairo_t* cr) {
         const double top = GROUND_LINE_Y + h;
         auto floorPath = [&](std::size_t skip) {  // adds to the current path
             for (std::size_t i = 0; i < polys.size(); ++i)
@@ -181,7 +292,7 @@ bool groundFrameArt(const SlideLayout& layout, FrameArt& art, std::string& error
         cairo_new_path(cr);
         floorPath(polys.size());
         cairo_clip(cr);
-        drawEarth(cr, top, h);
+        drawGroundEarth(cr, level, top, h);
         for (std::size_t i = 0; i < polys.size(); ++i) {
             for (const Edge& s : polys[i].sides) {
                 const double lowest = s.b.y;
@@ -197,7 +308,7 @@ bool groundFrameArt(const SlideLayout& layout, FrameArt& art, std::string& error
                 cairo_new_path(cr);
                 cairo_move_to(cr, s.a.x + dir * 0.6, s.a.y);
                 cairo_line_to(cr, s.a.x + dir * 0.6, lowest);
-                strokeWith(cr, kWallEdge, 1.2);
+                strokeWith(cr, look.wallEdge, 1.2);
             }
         }
         cairo_restore(cr);
@@ -215,7 +326,7 @@ bool groundFrameArt(const SlideLayout& layout, FrameArt& art, std::string& error
             for (auto e = p.tops.rbegin(); e != p.tops.rend(); ++e) cairo_line_to(cr, e->b.x, e->b.y + kGrassBelow);
             cairo_line_to(cr, p.tops.front().a.x, p.tops.front().a.y + kGrassBelow);
             cairo_close_path(cr);
-            setColor(cr, kGrass);
+            setColor(cr, look.grass);
             cairo_fill(cr);
             // A soft shadow of the grass on the earth under it.
             for (int band = 0; band < 3; ++band) {
@@ -233,7 +344,7 @@ bool groundFrameArt(const SlideLayout& layout, FrameArt& art, std::string& error
                 const bool left = std::fabs(p.pts[0].x - s.a.x) < 1e-6;
                 const double x0 = left ? s.a.x : s.a.x - 2.2;
                 roundRectPath(cr, x0 - (left ? 0 : 1), s.a.y - 1, 3.2, 4.5, 1.2);
-                setColor(cr, kGrass);
+                setColor(cr, look.grass);
                 cairo_fill(cr);
             }
             // A dark lower edge for the band and a light upper one.
@@ -242,13 +353,13 @@ bool groundFrameArt(const SlideLayout& layout, FrameArt& art, std::string& error
                 cairo_move_to(cr, e.a.x, e.a.y + kGrassBelow);
                 cairo_line_to(cr, e.b.x, e.b.y + kGrassBelow);
             }
-            strokeWith(cr, kGrassDark, 1.0);
+            strokeWith(cr, look.grassDark, 1.0);
             cairo_new_path(cr);
             for (const Edge& e : p.tops) {
                 cairo_move_to(cr, e.a.x, e.a.y + 0.35);
                 cairo_line_to(cr, e.b.x, e.b.y + 0.35);
             }
-            strokeWith(cr, kGrassLight, 0.7);
+            strokeWith(cr, look.grassLight, 0.7);
             cairo_restore(cr);
 
             // A scalloped fringe and blades above the line, kept off the neighbouring floors.
@@ -281,7 +392,10 @@ bool groundFrameArt(const SlideLayout& layout, FrameArt& art, std::string& error
                         cairo_curve_to(cr, x + lean * 0.5, y - tall * 0.6, x + w * 0.6, y - tall * 0.3, x + w, y + 1.0);
                         cairo_close_path(cr);
                         const double pick = hash01(95, uk);
-                        setColor(cr, layer == 0 ? kGrass : (pick < 0.5 ? kGrassLight : mix(kGrass, kGrassDark, 0.35)));
+                        const Rgb shade = pick < 0.15 ? look.bladeAccent
+                                          : pick < 0.5 ? look.grassLight
+                                                       : mix(look.grass, look.grassDark, 0.35);
+                        setColor(cr, layer == 0 ? look.grass : shade);
                         cairo_fill(cr);
                     }
                 }

@@ -63,6 +63,12 @@ void mockSlide(cairo_t* cr, const Library& lib, const PreviewSlide& s, double ox
     setColor(cr, palette::kSky);
     cairo_paint(cr);
     drawArt(cr, lib[FRAME_GROUND_FOUNDATION], X(0), Y(GROUND_LINE_Y + 1));
+    // The level's tint of the shared foundation, as its slides give it.
+    cairo_save(cr);
+    cairo_rectangle(cr, X(0), Y(GROUND_LINE_Y + 1), 384, FOUNDATION_HEIGHT);
+    cairo_clip(cr);
+    tintAsTheLevelDoes(cr, L.level);
+    cairo_restore(cr);
     drawArt(cr, s.ground, X(0), Y(GROUND_LINE_Y + s.ground.height));
     for (int i = 0; i < 4; ++i) drawArt(cr, lib[FRAME_CLOUD], X(SLIDE_CLOUD_COLUMN_X[i]), Y(L.cloudBottoms[i] + 592));
     for (int i = 0; i < L.pieceCount; ++i) {
