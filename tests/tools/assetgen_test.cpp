@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/GameConstants.h"
+#include "sound.h"
 #include "engine/file_utils.h"
 #include "engine/sprite.h"
 #include "sheet.h"
@@ -450,6 +451,16 @@ TEST(GeneratedSounds, EveryEffectDecodesShortAndUnclipped) {
         // Faded in and out: the very first and last samples are quiet.
         EXPECT_LT(std::abs(static_cast<int>(pcm[0])), 32767 / 20);
         EXPECT_LT(std::abs(static_cast<int>(pcm[samples - 1])), 32767 / 20);
+        // The decoder dropped the encoder's delay and padding as the file's
+        // info frame told it: the effect is as long as it was synthesised
+        // and sounds (above -50 dB) within 2 ms of its start.
+        const std::string file = name;
+        const std::vector<float> source =
+            assetgen::synthesise(file.substr(file.rfind('/') + 1, file.rfind('.') - file.rfind('/') - 1));
+        EXPECT_EQ(samples, source.size());
+        std::size_t first = 0;
+        while (first < samples && std::abs(static_cast<int>(pcm[first])) < 100) ++first;
+        EXPECT_LE(first, static_cast<std::size_t>(freq) * 2 / 1000);
         Mix_FreeChunk(chunk);
     }
     Mix_CloseAudio();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -270,6 +271,31 @@ TEST_F(SimTest, FlatFloorsAreAProbeOfTheSimulatorOnly) {
         EXPECT_EQ(designed, levelNumber == 1 ? 27 : 39);
     }
     sim::shutdownEnvironment(env);
+}
+
+// --- what a run sounds like ----------------------------------------------------------------
+
+TEST_F(SimTest, TheRecordedMixOfAnAutopilotRunNeverClips) {
+    // Level 2 has the most candies close together: jumps, candies and their
+    // sounds overlap most there. The mix goes through SDL's disk audio driver.
+    const std::string raw = (_dir / "mix.raw").string();
+    const Result r = sim("play --level 2 --seed 7 --autopilot --max-seconds 15 --record-sound " + raw);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_GT(number(lastLine(r.out), "taps"), 20);
+    EXPECT_GT(static_cast<int>(std::count(r.out.begin(), r.out.end(), '/')), 2);  // candies were eaten
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<float> mix;
+    float sample = 0;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) mix.push_back(sample);
+    EXPECT_GT(mix.size(), static_cast<std::size_t>(16 * 44100 * 2));  // the run and the last effects' tails
+    long clipped = 0;
+    float peak = 0;
+    for (float v : mix) {
+        clipped += std::fabs(v) >= 1.0f;
+        peak = std::max(peak, std::fabs(v));
+    }
+    EXPECT_EQ(clipped, 0);
+    EXPECT_GT(peak, 0.5f);  // the effects were heard
 }
 
 // --- the flow from level to level -------------------------------------------------------

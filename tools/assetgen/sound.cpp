@@ -118,7 +118,10 @@ bool encode(const std::vector<float>& samples, const std::string& path, std::str
     lame_set_VBR(gf, vbr_off);
     lame_set_brate(gf, 128);
     lame_set_quality(gf, 2);
-    lame_set_bWriteVbrTag(gf, 0);
+    // The info frame at the start of the file tells decoders the encoder's
+    // delay and padding, so they drop them: the effect then sounds on the
+    // first decoded sample instead of about 25 ms late.
+    lame_set_bWriteVbrTag(gf, 1);
     if (lame_init_params(gf) < 0) {
         lame_close(gf);
         error = path + ": the MP3 encoder refused its settings";
@@ -133,9 +136,16 @@ bool encode(const std::vector<float>& samples, const std::string& path, std::str
         const int tail = lame_encode_flush(gf, mp3.data() + n, static_cast<int>(mp3.size()) - n);
         total = tail >= 0 ? n + tail : tail;
     }
+    // The encoder reserved the first frame for the tag; now that it knows
+    // the length it fills it in.
+    const std::size_t tag = total >= 0 ? lame_get_lametag_frame(gf, mp3.data(), mp3.size()) : 0;
     lame_close(gf);
     if (total < 0) {
         error = path + ": MP3 encoding failed (" + std::to_string(total) + ")";
+        return false;
+    }
+    if (tag == 0 || tag > static_cast<std::size_t>(total)) {
+        error = path + ": the MP3 encoder wrote no info frame";
         return false;
     }
     std::ofstream file(path, std::ios::binary | std::ios::trunc);

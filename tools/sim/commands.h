@@ -8,6 +8,10 @@
 #include "engine/math.h"
 #include "session.h"
 
+namespace engine::desktop {
+class SoundRecording;
+}
+
 namespace sim {
 
 struct PlayOptions {
@@ -23,6 +27,7 @@ struct PlayOptions {
     int every = 1;
     engine::Size size{384, 682};
     std::string saveTaps;
+    std::string recordSound;  ///< the mix, raw float stereo, through SDL's disk audio driver
     float margin = 3.0f;  ///< the autopilot's room to anything solid, points
     int beam = 100;       ///< the autopilot's states per candy count
     int maxTapsPerSecond = 0;  ///< the autopilot's limit within any second; 0: none
@@ -136,6 +141,8 @@ struct LevelDriver {
     /// Pictures: every `every` frames into `framesOut` (offscreen sessions only).
     std::string framesOut;
     int every = 1;
+    /// When the sound is recorded: every frame waits for the mix to reach its time.
+    const engine::desktop::SoundRecording* sound = nullptr;
 };
 
 bool playLevel(Session& session, const LevelDriver& driver, LevelRun& run, std::string& error);

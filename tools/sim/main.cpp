@@ -15,7 +15,7 @@ const char* const kUsage =
     "  pelmora-sim play --level 1|2 [--seed N] [--lang en|zh]\n"
     "                   [--autopilot | --taps FILE | --random-taps PER_SECOND]\n"
     "                   [--max-seconds S] [--frames-out DIR [--every K] [--size WxH]]\n"
-    "                   [--save-taps FILE] [--verbose]\n"
+    "                   [--save-taps FILE] [--record-sound FILE.raw] [--verbose]\n"
     "  pelmora-sim map --level 1|2 --out FILE.png [--autopilot] [--seed N] [--outlines]\n"
     "  pelmora-sim trial --level 1|2 [--jitter-ms S] [--max-taps-per-second R] [--runs K]\n"
     "                    [--seed S0] [--flat-floors] [--jobs N] [--margins 6,4,3,2,1,0.5]\n"
@@ -123,6 +123,7 @@ int play(Args& args) {
         else if (a == "--every") o.every = static_cast<int>(integer(a, args.value(a), 1, 100000)), sawEvery = true;
         else if (a == "--size") o.size = frameSize(args.value(a)), sawSize = true;
         else if (a == "--save-taps") o.saveTaps = args.value(a);
+        else if (a == "--record-sound") o.recordSound = args.value(a);
         else if (a == "--margin") o.margin = static_cast<float>(number(a, args.value(a), 0.0, 40.0));
         else if (a == "--beam") o.beam = static_cast<int>(integer(a, args.value(a), 10, 5000));
         else if (a == "--max-taps-per-second") o.maxTapsPerSecond = tapRate(args.value(a));

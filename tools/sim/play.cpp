@@ -142,6 +142,7 @@ bool playLevel(Session& session, const LevelDriver& driver, LevelRun& run, std::
         }
     }
 
+    double soundBase = -1;
     for (int n = 0; n < driver.maxFrames; ++n) {
         const int age = session.levelAge() + 1;  // the frame about to run
         if (age == driver.pressAge) {
@@ -169,6 +170,12 @@ bool playLevel(Session& session, const LevelDriver& driver, LevelRun& run, std::
         if (tap && session.tapNext()) run.tapAges.push_back(age);
 
         const bool wasRunning = session.state() == GAME_STATE_RUNNING;
+        if (driver.sound) {
+            // The mix runs ahead on its own thread; each frame starts when the
+            // mix has reached its time, so its sounds land where they belong.
+            if (soundBase < 0) soundBase = driver.sound->mixedSeconds() - session.frame() * kFrame;
+            driver.sound->waitForMix(soundBase + session.frame() * kFrame);
+        }
         session.step();
         if (session.level() != mine) {
             error = "the level was replaced while it was being played";
@@ -313,10 +320,18 @@ int runPlay(const PlayOptions& o) {
                 std::fprintf(stderr, "pelmora-sim: course recorded (%d frames) in %.2f s\n", record.lastAge,
                              std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         }
+        // After the course is recorded, so that only the run itself is heard.
+        std::unique_ptr<engine::desktop::SoundRecording> sound;
+        if (ok && !o.recordSound.empty()) {
+            sound = engine::desktop::SoundRecording::start(o.recordSound, error);
+            ok = sound != nullptr;
+            driver.sound = sound.get();
+        }
         Session session;
         LevelRun run;
         if (ok) ok = session.launch(o.level, o.seed, o.size, !o.framesOut.empty(), error);
         if (ok) ok = playLevel(session, driver, run, error);
+        if (sound) sound->waitForMix(sound->mixedSeconds() + 1.0);  // the last effects ring out
         if (ok && !o.saveTaps.empty()) ok = writeTaps(o.saveTaps, run.tapAges, error);
         if (!ok) {
             std::fprintf(stderr, "pelmora-sim: %s\n", error.c_str());
