@@ -468,6 +468,35 @@ TEST(GeneratedSounds, EveryEffectDecodesShortAndUnclipped) {
     SDL_Quit();
 }
 
+// The installable page's icons: a rounded tile with clear corners, and a
+// maskable one that fills its square to the edge (launchers cut their own shape).
+TEST(GeneratedIcons, PlainTilesAndFullMaskableSquaresAtTheirSizes) {
+    struct Case {
+        const char* name;
+        int size;
+        bool maskable;
+    } cases[] = {{"icon-192.png", 192, false},
+                 {"icon-512.png", 512, false},
+                 {"icon-maskable-192.png", 192, true},
+                 {"icon-maskable-512.png", 512, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image icon(kAssets + "/icons/" + c.name);
+        ASSERT_EQ(icon.width, c.size);
+        ASSERT_EQ(icon.height, c.size);
+        const int last = c.size - 1, mid = c.size / 2;
+        for (auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}})
+            EXPECT_EQ(icon.alpha(x, y), c.maskable ? 255 : 0) << "corner " << x << "," << y;
+        for (auto [x, y] : {std::pair{mid, 0}, {0, mid}, {mid, mid}, {last, mid}, {mid, last}})
+            EXPECT_EQ(icon.alpha(x, y), 255) << "at " << x << "," << y;
+        if (!c.maskable) continue;
+        int clear = 0;
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x) clear += icon.alpha(x, y) < 255;
+        EXPECT_EQ(clear, 0);
+    }
+}
+
 TEST(Generator, SameSourcesGiveTheSameBytes) {
     const fs::path again = fs::temp_directory_path() / ("pelmora-assetgen-again-" + std::to_string(::getpid()));
     fs::remove_all(again);
@@ -486,7 +515,7 @@ TEST(Generator, SameSourcesGiveTheSameBytes) {
         EXPECT_TRUE(slurp(entry.path()) == slurp(fs::path(kAssets) / rel)) << rel << " differs between two runs";
         ++compared;
     }
-    EXPECT_GE(compared, 3u * 10u + 4u + 1u);  // 3 sets of 5 sheets and textures, 4 sounds, the preview
+    EXPECT_GE(compared, 3u * 10u + 4u + 4u + 1u);  // 3 sets of 5 sheets and textures, 4 sounds, 4 icons, the preview
     fs::remove_all(again);
 }
 

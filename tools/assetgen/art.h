@@ -11,6 +11,10 @@ namespace assetgen {
 /// The frames of the common sheet, in the order of COMMON_FRAMES.
 std::vector<FrameArt> commonFrameArts();
 
+/// The icons of the installable page (192 and 512 pixels, plain and maskable),
+/// one point to the pixel, named by their file names.
+std::vector<FrameArt> iconArts();
+
 /// The ground picture of one slide, drawn from its floor polygons. Fails
 /// (returns false, sets `error`) when the floor cannot be drawn as a picture.
 bool groundFrameArt(const SlideLayout& layout, FrameArt& art, std::string& error);

@@ -3,7 +3,8 @@
 // Draws every picture of the game and writes, under OUTPUT_DIR, the three
 // resource sets (res_small, res_medium, res_large at 1, 2 and 4 pixels per
 // point) with their five sprite sheets each, the four sound effects under
-// musics/, and preview.png. The same sources always give the same bytes.
+// musics/, the page's icons under icons/, and preview.png. The same sources
+// always give the same bytes.
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
@@ -61,6 +62,13 @@ void buildSet(const Resource& set, const std::vector<SheetArts>& sheets, const s
     }
 }
 
+void writeIcons(const std::string& dir, std::string& error) {
+    for (const FrameArt& art : iconArts()) {
+        Bitmap bitmap;
+        if (!renderFrame(art, 1, bitmap, error) || !writePng(dir + "/" + art.name, bitmap, error)) return;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +82,7 @@ int main(int argc, char** argv) {
     try {
         for (const Resource& set : sets) std::filesystem::create_directories(root + "/" + set.directory);
         std::filesystem::create_directories(root + "/musics");
+        std::filesystem::create_directories(root + "/icons");
     } catch (const std::filesystem::filesystem_error& e) {
         std::fprintf(stderr, "pelmora-assetgen: cannot create the output folders under %s: %s\n", root.c_str(), e.what());
         return 1;
@@ -123,6 +132,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i)
         workers.emplace_back([&, i] { buildSet(sets[i], sheets, root, results[i]); });
     workers.emplace_back([&] { writeSounds(root, soundError); });
+    std::string iconError;
+    workers.emplace_back([&] { writeIcons(root + "/icons", iconError); });
     std::string previewError;
     const bool previewOk = writePreview(root + "/preview.png", sheets.front().frames, previewSlides, previewError);
     for (std::thread& t : workers) t.join();
@@ -135,8 +146,9 @@ int main(int argc, char** argv) {
             ok = false;
         }
     }
-    if (!soundError.empty()) {
-        std::fprintf(stderr, "pelmora-assetgen: %s\n", soundError.c_str());
+    for (const std::string* error : {&soundError, &iconError}) {
+        if (error->empty()) continue;
+        std::fprintf(stderr, "pelmora-assetgen: %s\n", error->c_str());
         ok = false;
     }
     if (!previewOk) {
