@@ -588,3 +588,54 @@ TEST(SheetWriter, RefusesASheetThatCannotFitAndNamesIt) {
     EXPECT_NE(error.find("level_9_9.plist"), std::string::npos) << error;
     EXPECT_NE(error.find("256 x 256"), std::string::npos) << error;
 }
+
+// A picture of few colours, with soft edges, goes through the palette and
+// comes back the same to the eye: within a few levels at every pixel, its
+// clear pixels still clear, and stored with a palette (colour type 3).
+TEST(SheetWriter, PaletteTexturesKeepTheLookAndSayWhenPngquantIsMissing) {
+    const fs::path dir = fs::temp_directory_path() / ("pelmora-palette-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    assetgen::SheetFrame disc;
+    disc.name = "disc.png";
+    disc.bitmap.width = disc.bitmap.height = 64;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const double r = std::hypot(x - 31.5, y - 31.5);
+            const auto a = static_cast<std::uint32_t>(std::clamp((28.0 - r) * 255.0, 0.0, 255.0));
+            const std::uint32_t red = 170 * a / 255, green = (x < 32 ? 106 : 204) * a / 255, blue = 60 * a / 255;
+            disc.bitmap.pixels.push_back(a << 24 | red << 16 | green << 8 | blue);
+        }
+    assetgen::Packing packing;
+    std::string error;
+    ASSERT_TRUE(assetgen::writeSheet(dir.string(), "disc.plist", {disc}, packing, error, 256,
+                                     assetgen::PngKind::Palette))
+        << error;
+    const Sheet sheet = readSheet(dir.string(), "disc.plist");
+    std::ifstream png(sheet.texture, std::ios::binary);
+    char header[26] = {};
+    png.read(header, sizeof header);
+    EXPECT_EQ(header[25], 3) << "not stored with a palette";
+    const Image tex(sheet.texture);
+    const Frame& f = sheet.frames.at("disc.png");
+    int worst = 0;
+    for (int v = 0; v < 64; ++v)
+        for (int u = 0; u < 64; ++u) {
+            const std::uint32_t want = disc.bitmap.pixels[static_cast<std::size_t>(v * 64 + u)];
+            const std::uint32_t got = framePixel(tex, f, u, v);
+            if ((want >> 24) == 0) {
+                ASSERT_EQ(got >> 24, 0u) << u << "," << v;
+            }
+            for (int s = 0; s < 32; s += 8)
+                worst = std::max(worst, std::abs(static_cast<int>((want >> s) & 255) - static_cast<int>((got >> s) & 255)));
+        }
+    EXPECT_LE(worst, 8);
+
+    // Without pngquant on the PATH the writer says what is missing.
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", dir.c_str(), 1);
+    const bool quantised = assetgen::quantisePng(sheet.texture, error);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(quantised);
+    EXPECT_NE(error.find("pngquant"), std::string::npos) << error;
+    fs::remove_all(dir);
+}

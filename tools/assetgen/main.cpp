@@ -51,7 +51,11 @@ void buildSet(const Resource& set, const std::vector<SheetArts>& sheets, const s
             frames.push_back(std::move(f));
         }
         Packing packing;
-        if (!writeSheet(dir, sheet.name, frames, packing, result.error)) return;
+        // The ground pictures are earth and grass, a few colours each, and lose
+        // nothing visible to a palette; the common sheet's shaded balls and
+        // gradients would show its dithering, so it stays as drawn.
+        const PngKind kind = sheet.name == SHEET_COMMON ? PngKind::Lossless : PngKind::Palette;
+        if (!writeSheet(dir, sheet.name, frames, packing, result.error, kMaxTextureSide, kind)) return;
         int turned = 0;
         for (const Placement& p : packing.places) turned += p.rotated ? 1 : 0;
         char line[160];

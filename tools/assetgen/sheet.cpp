@@ -2,9 +2,18 @@
 
 #include <stb_rect_pack.h>
 
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <tuple>
 
@@ -125,18 +134,139 @@ bool packFrames(const std::vector<std::pair<int, int>>& sizes, int maxSide, Pack
     return false;
 }
 
+namespace {
+
+/// libpng reports its errors by a long jump back into this function, which
+/// keeps no state that changes after the jump is set.
+bool encodePng(std::FILE* file, int width, int height, const std::vector<unsigned char>& rgba) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 9);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) png_write_row(png, &rgba[static_cast<std::size_t>(y) * stride]);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
 bool writePng(const std::string& path, const Bitmap& bitmap, std::string& error) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < bitmap.height; ++y)
-        std::memcpy(data + y * stride, &bitmap.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width)],
-                    static_cast<std::size_t>(bitmap.width) * 4);
-    cairo_surface_mark_dirty(surface);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        error = path + ": cannot write the picture: " + cairo_status_to_string(status);
+    // Straight (not premultiplied) RGBA rows, unpremultiplied with cairo's own
+    // rounding, so that the pixels are the ones cairo's writer would store.
+    const auto w = static_cast<std::size_t>(bitmap.width);
+    std::vector<unsigned char> rgba(w * static_cast<std::size_t>(bitmap.height) * 4);
+    for (std::size_t i = 0; i < bitmap.pixels.size(); ++i) {
+        const std::uint32_t p = bitmap.pixels[i];
+        const unsigned a = p >> 24;
+        unsigned char* out = &rgba[i * 4];
+        out[3] = static_cast<unsigned char>(a);
+        for (int c = 0; c < 3; ++c) {
+            const unsigned v = (p >> (16 - 8 * c)) & 255;
+            out[c] = a == 0 ? 0 : static_cast<unsigned char>((v * 255 + a / 2) / a);
+        }
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = path + ": cannot write the picture: " + std::strerror(errno);
+        return false;
+    }
+    const bool ok = encodePng(file, bitmap.width, bitmap.height, rgba);
+    const bool closed = std::fclose(file) == 0;
+    if (!ok || !closed) {
+        error = path + ": cannot write the picture (libpng or the disk failed)";
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::uint32_t crc32(const unsigned char* data, std::size_t n) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= data[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+std::uint32_t bigEndian(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+/// pngquant may give an opaque area a palette entry of alpha 253 or 254, which
+/// lets the sky through the earth a little: entries that close to opaque are
+/// made opaque in the palette's alpha chunk (its checksum written again).
+bool keepOpaqueOpaque(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::size_t at = 8;  // past the signature
+    while (at + 12 <= png.size()) {
+        const std::uint32_t length = bigEndian(&png[at]);
+        if (at + 12 + length > png.size()) return false;
+        if (std::memcmp(&png[at + 4], "tRNS", 4) == 0) {
+            for (std::uint32_t i = 0; i < length; ++i)
+                if (png[at + 8 + i] >= 250) png[at + 8 + i] = 255;
+            const std::uint32_t crc = crc32(&png[at + 4], length + 4);
+            for (int k = 0; k < 4; ++k) png[at + 8 + length + k] = static_cast<unsigned char>(crc >> (24 - 8 * k));
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+            return static_cast<bool>(out);
+        }
+        at += 12 + length;
+    }
+    return true;  // no alpha chunk: every entry is opaque already
+}
+
+}  // namespace
+
+bool quantisePng(const std::string& path, std::string& error) {
+    const std::string out = path + ".palette";
+    // Speed 1 is pngquant's most careful search; the same input always gives the same bytes.
+    std::vector<std::string> args = {"pngquant", "--speed", "1", "--quality", "90-100", "--strip",
+                                     "--force",  "--output", out, "256",  "--",  path};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (const int failed = posix_spawnp(&pid, "pngquant", nullptr, nullptr, argv.data(), environ)) {
+        error = path + ": cannot run pngquant (scripts/bootstrap installs it): " + std::strerror(failed);
+        return false;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        error = path + ": pngquant did not finish";
+        return false;
+    }
+    const int code = WEXITSTATUS(status);
+    if (code == 98 || code == 99) {  // the palette would not keep the look, or save nothing
+        std::remove(out.c_str());
+        return true;
+    }
+    if (code == 127) {
+        error = path + ": cannot run pngquant (scripts/bootstrap installs it)";
+        return false;
+    }
+    if (code != 0 || !keepOpaqueOpaque(out) || std::rename(out.c_str(), path.c_str()) != 0) {
+        std::remove(out.c_str());
+        error = path + ": pngquant failed (exit " + std::to_string(code) + ")";
         return false;
     }
     return true;
@@ -187,7 +317,7 @@ std::string pair(int a, int b) {
 }  // namespace
 
 bool writeSheet(const std::string& dir, const std::string& sheetName, const std::vector<SheetFrame>& frames,
-                Packing& packing, std::string& error, int maxSide) {
+                Packing& packing, std::string& error, int maxSide, PngKind kind) {
     std::vector<std::pair<int, int>> sizes;
     for (const SheetFrame& f : frames) sizes.emplace_back(f.bitmap.width, f.bitmap.height);
     if (!packFrames(sizes, maxSide, packing)) {
@@ -207,6 +337,7 @@ bool writeSheet(const std::string& dir, const std::string& sheetName, const std:
     texture.pixels.assign(static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height), 0);
     for (std::size_t i = 0; i < frames.size(); ++i) blit(texture, frames[i].bitmap, packing.places[i]);
     if (!writePng(dir + "/" + textureName, texture, error)) return false;
+    if (kind == PngKind::Palette && !quantisePng(dir + "/" + textureName, error)) return false;
 
     std::ostringstream xml;
     xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

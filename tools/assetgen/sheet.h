@@ -48,11 +48,29 @@ struct SheetFrame {
     Bitmap bitmap;
 };
 
+/// How a texture is stored.
+enum class PngKind {
+    /// Every pixel as drawn, deflated as tightly as zlib goes.
+    Lossless,
+    /// Quantised to a palette of at most 256 colours with alpha by pngquant,
+    /// when that keeps the picture within pngquant's quality 90 (else kept
+    /// lossless): for pictures of few colours, such as the ground, where the
+    /// difference does not show and the file is a third of the size.
+    Palette,
+};
+
 /// Packs and writes `<dir>/<sheetName>` and its texture (the sheet name with .png).
 bool writeSheet(const std::string& dir, const std::string& sheetName, const std::vector<SheetFrame>& frames,
-                Packing& packing, std::string& error, int maxSide = kMaxTextureSide);
+                Packing& packing, std::string& error, int maxSide = kMaxTextureSide,
+                PngKind kind = PngKind::Lossless);
 
-/// Saves pixels as a PNG.
+/// Saves pixels as a PNG (8-bit RGBA, not premultiplied, as cairo would, but
+/// at zlib's highest level with every row filter tried).
 bool writePng(const std::string& path, const Bitmap& bitmap, std::string& error);
+
+/// Rewrites a PNG with a palette through pngquant, in place; the file stays as
+/// it was when the palette would lose too much. False and `error` when
+/// pngquant is missing or fails.
+bool quantisePng(const std::string& path, std::string& error);
 
 }  // namespace assetgen
