@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/scene_controller.h"
+#include "play/TestHooks.h"
 #include "scenes/LevelScene.h"
 #include "scenes/LevelScene_1.h"
 #include "scenes/LevelScene_2.h"
@@ -46,6 +47,9 @@ float GameApplication::contentScaleOf(const Resource& resource) {
 bool GameApplication::onLaunch() {
     auto& controller = engine::SceneController::instance();
 
+    // 0. What a test harness asked for (a seed, a level, a replay); nothing for a player.
+    const int askedLevel = scripted::startTestHooks();
+
     // 1. The drawing view: on the desktop the game opens its own window.
     if (!controller.getView()) controller.setView(engine::View::create(WINDOW_TITLE));
 
@@ -65,7 +69,10 @@ bool GameApplication::onLaunch() {
 
     // 7. The first scene. A stored level other than 1 or 2 (a hand-edited or
     // foreign settings file) starts level 1 rather than leaving the screen empty.
-    engine::Scene* scene = getRunningLevel();
+    // A level asked for by the harness starts for this run only; the saved one stays.
+    engine::Scene* scene = askedLevel == 2   ? LevelScene_2::create()
+                           : askedLevel == 1 ? LevelScene_1::create()
+                                             : getRunningLevel();
     if (!scene) scene = LevelScene_1::create();
 
     // 8. Frame loop settings.
@@ -80,6 +87,7 @@ bool GameApplication::onLaunch() {
         return false;
     }
     controller.runWithScene(scene);
+    scripted::launchedTestHooks();
     return true;
 }
 

@@ -48,6 +48,7 @@ bool BaseLevelScene::init(engine::PhysicsWorld* world) {
     if (!BaseScene::init(world)) return false;
 
     _score = 0;
+    _taps = 0;
     _progress = 0.0f;
     _tipDialog = nullptr;
     _messageDialog = nullptr;

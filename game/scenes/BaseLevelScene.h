@@ -82,6 +82,8 @@ public:
 
     // Read-only views for tests and tools.
     int getScore() const { return _score; }
+    /// Taps that jumped in this run.
+    int getTaps() const { return _taps; }
     float getProgress() const { return _progress; }
     GameState getGameState() const { return _gameState; }
     const engine::CountedList<Slide>& getSleepingSlides() const { return _sleepingSlides; }
@@ -104,6 +106,7 @@ protected:
     BaseLevelScene();
 
     int _score = 0;
+    int _taps = 0;
     float _progress = 0.0f;
     GameState _gameState = static_cast<GameState>(0);
     engine::CountedList<Slide> _sleepingSlides;

@@ -68,6 +68,7 @@ void BaseLevelScene::scoring() {
 
 void BaseLevelScene::onTapScreen() {
     if (_gameState != GAME_STATE_RUNNING) return;
+    ++_taps;
     _tom->jumpUp(_score);
     getSoundManager()->speakTouchScreen();
 }

@@ -83,7 +83,7 @@ int runFlow(const FlowOptions& options);
 int runTrial(const TrialOptions& options);
 
 /// The frame in which the start button is pressed after a launch.
-constexpr int kLaunchPressAge = 2;
+constexpr int kLaunchPressAge = scripted::kStartPressAge;
 
 /// One level played to its end in a session that is already launched (or
 /// whose level has just come in): presses the start button in the frame of

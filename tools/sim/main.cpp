@@ -1,5 +1,7 @@
 // pelmora-sim: the real game headless, an autopilot, course maps and the
 // level-to-level flow check.
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,10 +50,11 @@ private:
     int _i;
 };
 
-long integer(const std::string& flag, const std::string& text, long lo, long hi) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || v < lo || v > hi)
+// 64 bits whatever the width of long (32 bits in wasm): a seed goes up to 2^32 - 1.
+std::int64_t integer(const std::string& flag, const std::string& text, std::int64_t lo, std::int64_t hi) {
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi)
         throw Usage{flag + " wants a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
                     ", not '" + text + "'"};
     return v;
@@ -88,7 +91,7 @@ std::vector<float> margins(const std::string& text) {
 int level(const std::string& text) { return static_cast<int>(integer("--level", text, 1, 2)); }
 
 std::uint32_t seed(const std::string& text) {
-    return static_cast<std::uint32_t>(integer("--seed", text, 0, 4294967295L));
+    return static_cast<std::uint32_t>(integer("--seed", text, 0, 4294967295LL));
 }
 
 std::string language(const std::string& text) {
@@ -99,8 +102,8 @@ std::string language(const std::string& text) {
 engine::Size frameSize(const std::string& text) {
     const auto x = text.find('x');
     if (x == std::string::npos) throw Usage{"--size is WxH, such as 720x1280, not '" + text + "'"};
-    const long w = integer("--size", text.substr(0, x), 16, 8192);
-    const long h = integer("--size", text.substr(x + 1), 16, 8192);
+    const std::int64_t w = integer("--size", text.substr(0, x), 16, 8192);
+    const std::int64_t h = integer("--size", text.substr(x + 1), 16, 8192);
     return engine::Size(static_cast<float>(w), static_cast<float>(h));
 }
 

@@ -22,14 +22,7 @@ namespace sim {
 
 namespace {
 
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
+using scripted::jsonString;
 
 /// The smallest distance between the hero and anything solid now, and the
 /// slide he is over.
@@ -249,25 +242,9 @@ bool readTaps(const std::string& path, std::vector<int>& taps, std::string& erro
         error = "cannot read the taps file " + path + ": " + why;
         return false;
     }
-    std::istringstream in(text);
-    std::string line;
-    int lineNumber = 0;
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        const auto hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        std::string word;
-        if (!(words >> word)) continue;
-        char* end = nullptr;
-        const long value = std::strtol(word.c_str(), &end, 10);
-        std::string rest;
-        if (*end != '\0' || value < 1 || value > 100000000 || (words >> rest)) {
-            error = path + ":" + std::to_string(lineNumber) + ": expected one frame number (1 or more), found '" +
-                    line + "'";
-            return false;
-        }
-        taps.push_back(static_cast<int>(value));
+    if (!scripted::parseTaps(text, taps, error)) {
+        error = path + ":" + error;
+        return false;
     }
     return true;
 }

@@ -80,26 +80,6 @@ void shutdownEnvironment(Environment& env) {
     env.settingsFolder.clear();
 }
 
-std::string CandyId::name() const {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d_%02d/%d", level, slide, piece);
-    return text;
-}
-
-std::vector<engine::Node*> findButtons(engine::Node* root) {
-    std::vector<engine::Node*> found;
-    if (!root) return found;
-    std::vector<engine::Node*> stack{root};
-    while (!stack.empty()) {
-        engine::Node* node = stack.back();
-        stack.pop_back();
-        if (dynamic_cast<engine::Button*>(node)) found.push_back(node);
-        const auto& children = node->getChildren();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
-    }
-    return found;
-}
-
 bool givenFloor(int level, int number) {
     static constexpr int kGiven[] = {101, 102, 104, 124, 131, 201, 202, 218, 226, 243};
     for (int id : kGiven)
@@ -149,13 +129,10 @@ bool Session::launch(int levelNumber, std::uint32_t seed, engine::Size frameSize
     engine::ReleasePool::instance().drain();
     engine::SoundEffectPlayer::instance().clearLogs();
     _frame = 0;
-    _levelAge = 0;
     _taps = 0;
     _tapAges.clear();
     _lastLevel = nullptr;
-    _eaten.clear();
-    _eatenAges.clear();
-    _eatenScales.clear();
+    _watch.reset();
     _offscreen = nullptr;
 
     if (offscreen) {
@@ -181,9 +158,7 @@ bool Session::launch(int levelNumber, std::uint32_t seed, engine::Size frameSize
     return true;
 }
 
-BaseLevelScene* Session::level() const {
-    return levels::levelOf(engine::SceneController::instance().getShownScene());
-}
+BaseLevelScene* Session::level() const { return scripted::shownLevel(); }
 
 TomSprite* Session::tom() const {
     BaseLevelScene* l = level();
@@ -195,47 +170,20 @@ int Session::state() const {
     return l ? static_cast<int>(l->getGameState()) : 0;
 }
 
-engine::Node* Session::tipStartButton() const {
-    BaseLevelScene* l = level();
-    if (!l || !l->getTipDialog()) return nullptr;
-    auto buttons = findButtons(l->getTipDialog());
-    return buttons.empty() ? nullptr : buttons.front();
-}
+engine::Node* Session::tipStartButton() const { return scripted::tipStartButton(); }
 
-engine::Node* Session::messageButton() const {
-    BaseLevelScene* l = level();
-    if (!l || !l->getMessageDialog()) return nullptr;
-    auto buttons = findButtons(l->getMessageDialog());
-    return buttons.empty() ? nullptr : buttons.front();
-}
+engine::Node* Session::messageButton() const { return scripted::messageButton(); }
 
-bool Session::messageDialogShown() const {
-    BaseLevelScene* l = level();
-    if (!l || !l->getMessageDialog()) return false;
-    engine::ColorLayer* dialog = l->getMessageDialog();
-    return dialog->getOpacity() == BaseLevelScene::BACKDROP_OPACITY && !dialog->isCascadeOpacityEnabled();
-}
+bool Session::messageDialogShown() const { return scripted::messageDialogShown(); }
 
 bool Session::tapNext() {
-    if (state() != GAME_STATE_RUNNING) return false;
-    engine::SceneController::instance().queueInput([] {
-        engine::EventDispatcher::instance().touchBegan(kTapPoint);
-        engine::EventDispatcher::instance().touchEnded(kTapPoint);
-    });
+    if (!scripted::tapNext()) return false;
     ++_taps;
-    _tapAges.push_back(_levelAge + 1);
+    _tapAges.push_back(_watch.levelAge() + 1);
     return true;
 }
 
-void Session::pressNext(engine::Node* widget) {
-    if (!widget) return;
-    const engine::Size s = widget->getContentSize();
-    const engine::Vec2 centre = widget->convertToWorldSpace(engine::Vec2(s.width * 0.5f, s.height * 0.5f));
-    engine::SceneController::instance().queueInput([centre] {
-        engine::EventDispatcher::instance().touchBegan(centre);
-        engine::EventDispatcher::instance().touchEnded(centre);
-    });
-}
+void Session::pressNext(engine::Node* widget) { scripted::pressNext(widget); }
 
 void Session::seedNext(std::uint32_t seed) {
     engine::SceneController::instance().queueInput([seed] { engine::Random::seed(seed); });
@@ -251,42 +199,10 @@ void Session::afterStep() {
     BaseLevelScene* l = level();
     if (l != _lastLevel) {
         _lastLevel = l;
-        _levelAge = 0;
         _taps = 0;
         _tapAges.clear();
-        _eaten.clear();
-        _eatenAges.clear();
-        _eatenScales.clear();
     }
-    if (l && _frame > 0) ++_levelAge;
-    trackCandies();
-}
-
-void Session::trackCandies() {
-    BaseLevelScene* l = level();
-    if (!l || !l->isRunning()) return;
-    for (Slide* s : l->getAwakeSlides()) {
-        auto* slide = dynamic_cast<CourseSlide*>(s);
-        if (!slide || !slide->isRunning()) continue;
-        const SlideLayout& layout = slide->getLayout();
-        for (int n = 1; n <= layout.pieceCount; ++n) {
-            if (layout.pieces[n - 1].kind != PieceKind::CANDY) continue;
-            bool known = false;
-            for (const CandyId& c : _eaten)
-                if (c.slide == layout.number && c.piece == n) known = true;
-            // An eaten candy leaves the world at once and its node goes 0.3 s
-            // later: it is looked at only while it has not been seen eaten.
-            if (known) continue;
-            engine::Node* candy = slide->getPiece(n);
-            engine::PhysicsBody* body = candy ? candy->getPhysicsBody() : nullptr;
-            if (body && !body->isInWorld()) {
-                _eaten.push_back(CandyId{layout.level, layout.number, n});
-                _eatenAges.push_back(_levelAge);
-                TomSprite* hero = l->getTom();
-                _eatenScales.push_back(hero ? hero->getScale() : 0.0f);
-            }
-        }
-    }
+    _watch.afterStep();
 }
 
 }  // namespace sim

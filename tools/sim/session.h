@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "play/PlayProbe.h"
 #include "engine/engine.h"
 
 class BaseLevelScene;
@@ -24,8 +25,8 @@ namespace sim {
 
 /// The one frame time of every run.
 constexpr float kFrame = 1.0f / 60.0f;
-/// Where taps land: in the middle of the course, clear of the HUD and of the dialogs' buttons.
-constexpr engine::Vec2 kTapPoint{192.0f, 60.0f};
+/// Where taps land (the same as in the page's replays).
+constexpr engine::Vec2 kTapPoint = scripted::kTapPoint;
 
 /// Process-wide set-up on the headless platform: asset root, language, a
 /// private settings folder.
@@ -45,12 +46,7 @@ bool startCommandEnvironment(Environment& env, const std::string& assets, const 
 void shutdownEnvironment(Environment& env);
 
 /// A candy of the course, by slide and piece number ("1_02/1").
-struct CandyId {
-    int level = 0;
-    int slide = 0;
-    int piece = 0;
-    std::string name() const;
-};
+using CandyId = scripted::CandyId;
 
 /// One run of the game, from launch to a stop.
 class Session {
@@ -86,7 +82,7 @@ public:
     /// Frames stepped since the launch.
     int frame() const { return _frame; }
     /// Frames stepped since the level now shown came in (1 in its first frame), 0 before.
-    int levelAge() const { return _levelAge; }
+    int levelAge() const { return _watch.levelAge(); }
     /// The level layer of the scene that shows, or null.
     BaseLevelScene* level() const;
     TomSprite* tom() const;
@@ -102,30 +98,26 @@ public:
     /// The level age of the frame of each tap delivered so far in this level.
     const std::vector<int>& tapAges() const { return _tapAges; }
     /// Candies eaten in this level, in order, as seen at the end of each frame.
-    const std::vector<CandyId>& eaten() const { return _eaten; }
+    const std::vector<CandyId>& eaten() const { return _watch.eaten(); }
     /// The frame (level age) in which each of eaten() was eaten.
-    const std::vector<int>& eatenAges() const { return _eatenAges; }
+    const std::vector<int>& eatenAges() const { return _watch.eatenAges(); }
     /// The scale the hero had when each of eaten() was eaten (the growth starts from it).
-    const std::vector<float>& eatenScales() const { return _eatenScales; }
+    const std::vector<float>& eatenScales() const { return _watch.eatenScales(); }
 
     /// The offscreen view when launched offscreen, else null.
     engine::desktop::OffscreenView* offscreen() const { return _offscreen; }
 
 private:
     void afterStep();
-    void trackCandies();
 
     std::unique_ptr<GameApplication> _app;
     bool _flatFloors = false;
     engine::desktop::OffscreenView* _offscreen = nullptr;  // owned by the scene controller
     int _frame = 0;
-    int _levelAge = 0;
     int _taps = 0;
     std::vector<int> _tapAges;
     BaseLevelScene* _lastLevel = nullptr;  // identity only, never dereferenced
-    std::vector<CandyId> _eaten;
-    std::vector<int> _eatenAges;
-    std::vector<float> _eatenScales;
+    scripted::LevelWatch _watch;
 };
 
 /// Whether the floor of slide `number` of `level` is given in full by the
@@ -133,6 +125,6 @@ private:
 bool givenFloor(int level, int number);
 
 /// Every descendant of `root` that is a button, in tree order.
-std::vector<engine::Node*> findButtons(engine::Node* root);
+using scripted::findButtons;
 
 }  // namespace sim

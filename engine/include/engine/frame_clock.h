@@ -19,8 +19,9 @@ public:
     /// the background or while the controller is stopped; the first frame
     /// after a pause steps by nothing. Returns whether a step ran.
     bool tick(double now);
-    /// One frame of a fixed length (replays and tests), capped the same way.
-    bool tickFixed(double seconds);
+    /// One frame of a fixed length (replays and tests), capped the same way;
+    /// drawn only with `draw`.
+    bool tickFixed(double seconds, bool draw = true);
 
     /// The application leaves the foreground: its hook runs once and frames stop.
     void toBackground(Application& app);

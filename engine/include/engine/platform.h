@@ -3,6 +3,8 @@
 // nothing at all (tools) - behind three calls. One back end is linked into a
 // program; the application never asks which.
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,32 @@ void shutdown();
 
 /// The configuration of the last install (the defaults before).
 const Config& config();
+
+/// What the program was started with: a page's URL query (key=value, the
+/// loader may put a fetched file's text in place of its URL); none elsewhere.
+const std::map<std::string, std::string>& parameters();
+/// Replaces the parameters (the back end at start-up; tests).
+void setParameters(std::map<std::string, std::string> parameters);
+
+/// How the loop turns display frames into steps. By default one step per
+/// display frame by the time that passed; a driver with `fixedFrames` > 0
+/// steps that many frames of `fixedSeconds` each per display frame instead
+/// (a replay that must be the same frame for frame on every machine).
+/// `beforeStep` and `afterStep` run around every step.
+struct FrameDriver {
+    int fixedFrames = 0;
+    double fixedSeconds = 1.0 / 60.0;
+    std::function<void()> beforeStep;
+    std::function<void()> afterStep;
+};
+void setFrameDriver(FrameDriver driver);
+const FrameDriver& frameDriver();
+
+/// A named probe that a test harness may call; it answers with one JSON
+/// value. In a browser, window.pelmora asks it; elsewhere nobody does.
+void setProbe(const std::string& name, std::function<std::string()> probe);
+/// The probe's answer; "null" for a probe that was never set.
+std::string askProbe(const std::string& name);
 
 /// Installs the text measurer with the platform's fonts for `fontFamilies`
 /// (tools and tests that draw offscreen without installing the platform).

@@ -71,8 +71,9 @@ public:
     void end();
     bool isEnded() const { return _ended; }
 
-    /// One frame of `dt` seconds.
-    void step(float dt);
+    /// One frame of `dt` seconds; without `drawFrame` nothing is drawn (a
+    /// replay running several frames per display frame draws only the last).
+    void step(float dt, bool drawFrame = true);
     std::uint64_t getFrameCount() const { return _frames; }
     /// Input handlers queued for the next frame's input phase (platforms call it
     /// from their event loop; tests may call the dispatcher directly).

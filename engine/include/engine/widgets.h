@@ -55,6 +55,7 @@ class Button : public Widget {
 public:
     /// Null when the normal picture is not in a loaded sheet.
     static Button* create(const std::string& normalFrame, const std::string& pressedFrame);
+    using Widget::init;  // the plain init stays callable beside the one with pictures
     virtual bool init(const std::string& normalFrame, const std::string& pressedFrame);
 
     /// Replaces the picture; the content size follows the normal picture.

@@ -20,10 +20,10 @@ bool FrameClock::tick(double now) {
     return true;
 }
 
-bool FrameClock::tickFixed(double seconds) {
+bool FrameClock::tickFixed(double seconds, bool draw) {
     SceneController& controller = SceneController::instance();
     if (_background || !controller.isAnimating() || controller.isEnded()) return false;
-    controller.step(static_cast<float>(std::clamp(seconds, 0.0, kMaxStepSeconds)));
+    controller.step(static_cast<float>(std::clamp(seconds, 0.0, kMaxStepSeconds)), draw);
     return true;
 }
 

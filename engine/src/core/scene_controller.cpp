@@ -119,7 +119,7 @@ void SceneController::end() {
 
 void SceneController::queueInput(std::function<void()> input) { _input.push_back(std::move(input)); }
 
-void SceneController::step(float dt) {
+void SceneController::step(float dt, bool drawFrame) {
     if (_ended) return;
     _stepping = true;
     if (_next) setNextScene();
@@ -153,7 +153,7 @@ void SceneController::step(float dt) {
     }
 
     // 4. drawing
-    draw();
+    if (drawFrame) draw();
 
     // 5. what nobody holds any more goes
     ReleasePool::instance().drain();

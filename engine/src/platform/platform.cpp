@@ -4,6 +4,7 @@
 #include "engine/platform.h"
 
 #include "engine/file_utils.h"
+#include "engine/frame_clock.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/settings.h"
@@ -16,12 +17,39 @@ namespace engine::platform {
 namespace {
 
 Config g_config;
+
 std::vector<std::string> g_fontFamilies;
 bool g_haveFonts = false;
 
 }  // namespace
 
 const Config& config() { return g_config; }
+
+namespace backend {
+
+bool stepFrames(FrameClock& clock, double now) {
+    // Copied: a step may change the driver (a replay that ends).
+    const FrameDriver driver = frameDriver();
+    if (driver.fixedFrames <= 0) {
+        if (driver.beforeStep && !clock.inBackground()) driver.beforeStep();
+        const bool stepped = clock.tick(now);
+        if (stepped && driver.afterStep) driver.afterStep();
+        return stepped;
+    }
+    bool stepped = false;
+    for (int i = 0; i < driver.fixedFrames; ++i) {
+        if (driver.beforeStep) driver.beforeStep();
+        // Only the last frame of the batch is seen: the others are not drawn.
+        if (!clock.tickFixed(driver.fixedSeconds, i + 1 == driver.fixedFrames)) break;
+        stepped = true;
+        if (driver.afterStep) driver.afterStep();
+        if (frameDriver().fixedFrames != driver.fixedFrames) break;  // the driver changed under way
+    }
+    clock.restart();  // back to real time from the next display frame on
+    return stepped;
+}
+
+}  // namespace backend
 
 void installTextMeasurer(const std::vector<std::string>& fontFamilies) {
     // Listing the fonts can take a while (a font cache to read): once per set of families.
@@ -37,10 +65,10 @@ void installTextMeasurer() { installTextMeasurer(g_config.fontFamilies); }
 
 bool install(const Config& config) {
     g_config = config;
-    if (!backend::start(g_config)) return false;
-
+    // The asset root first: a back end may find its fonts among the assets.
     FileUtils::instance().setAssetRoot(g_config.assetRoot.empty() ? backend::assetRoot(g_config)
                                                                   : g_config.assetRoot);
+    if (!backend::start(g_config)) return false;
 
     SettingsStore& settings = SettingsStore::instance();
     settings.setFileName(g_config.settingsFile);
@@ -59,6 +87,7 @@ int run(Application& app) { return backend::drive(app); }
 
 void shutdown() {
     SettingsStore::instance().setFlushListener(nullptr);
+    setFrameDriver(FrameDriver());
     backend::stop();
     g_haveFonts = false;
     backend::releaseFonts();

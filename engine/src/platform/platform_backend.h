@@ -32,12 +32,16 @@
 //              void stop()
 //                  the system layer down again
 //
+// platform.cpp offers the back ends stepFrames(), one display frame through
+// the frame clock as the application's FrameDriver wants it.
+//
 // platform/CMakeLists.txt is the only place that picks a folder.
 
 #include <string>
 #include <vector>
 
 #include "engine/application.h"
+#include "engine/frame_clock.h"
 #include "engine/platform.h"
 #include "text.h"
 
@@ -53,6 +57,10 @@ void releaseFiles();
 std::vector<sdl::FontFile> fontFiles(const std::vector<std::string>& families);
 std::string missingFontHint();
 void releaseFonts();
+
+// platform.cpp, for the loops: one display frame at `now` (seconds); false
+// when nothing was stepped (in the background, stopped).
+bool stepFrames(FrameClock& clock, double now);
 
 // loop.cpp
 bool start(const Config& config);

@@ -108,7 +108,7 @@ int drive(Application& app) {
         if (quit || window->shouldClose() || controller.isEnded()) break;
 
         const Uint64 frameStart = SDL_GetPerformanceCounter();
-        if (!clock.tick(static_cast<double>(frameStart) / frequency)) continue;
+        if (!stepFrames(clock, static_cast<double>(frameStart) / frequency)) continue;
         if (controller.isEnded()) break;
 
         if (paceByHand) {

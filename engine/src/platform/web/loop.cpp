@@ -1,0 +1,207 @@
+// The web loop: the page's canvas as the window, one callback per animation
+// frame (never a blocking wait), the page hidden or shown as background and
+// foreground, and nothing that quits: a page is closed by its browser.
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdlib>
+
+#include "engine/log.h"
+#include "engine/scene_controller.h"
+#include "engine/settings.h"
+#include "input.h"
+#include "platform_backend.h"
+#include "system.h"
+#include "web.h"
+#include "window_view.h"
+
+// Strings from the page, in memory the program frees.
+EM_JS(char*, pelmora_storage_error, (), {
+    var s = Module.pelmoraStorage;
+    return allocateUTF8(s && s.error ? s.error : "no storage");
+});
+EM_JS(int, pelmora_storage_state, (), {
+    var s = Module.pelmoraStorage;
+    if (!s) return 2;
+    return s.state == "ready" ? 1 : s.state == "loading" ? 0 : 2;
+});
+EM_JS(void, pelmora_page_call, (const char* name, const char* text), {
+    // The loader's hooks: pelmoraFail (a message instead of the game),
+    // pelmoraNotice (a note over it), pelmoraStarted (the first frame is coming).
+    var f = Module[UTF8ToString(name)];
+    if (f) f(text ? UTF8ToString(text) : "");
+});
+EM_JS(char*, pelmora_page_parameters, (), {
+    // key, value, key, value... separated by U+0001
+    var p = Module.pelmoraParameters || {};
+    var out = "";
+    for (var k in p) out += k + String.fromCharCode(1) + String(p[k]) + String.fromCharCode(1);
+    return allocateUTF8(out);
+});
+
+namespace engine::platform {
+
+namespace web {
+
+Storage storageState(std::string& whyNot) {
+    const int state = pelmora_storage_state();
+    if (state == 2) {
+        char* error = pelmora_storage_error();
+        whyNot = error ? error : "";
+        std::free(error);
+        return Storage::REFUSED;
+    }
+    return state == 1 ? Storage::READY : Storage::LOADING;
+}
+
+}  // namespace web
+
+namespace backend {
+
+namespace {
+
+struct Page {
+    Application* app = nullptr;
+    sdl::WindowView* window = nullptr;
+    sdl::InputRouter input;
+    FrameClock clock;
+    bool launched = false;
+    bool hidden = false;
+};
+Page* g_page = nullptr;
+
+/// The canvas size in CSS pixels (the page lays it out to fill the viewport).
+Size canvasCssSize() {
+    double w = 0, h = 0;
+    if (emscripten_get_element_css_size("#canvas", &w, &h) != EMSCRIPTEN_RESULT_SUCCESS || w <= 0 || h <= 0) {
+        w = 360;
+        h = 640;
+    }
+    return Size(static_cast<float>(w), static_cast<float>(h));
+}
+
+void fail(const std::string& message) {
+    logError("web", message);
+    pelmora_page_call("pelmoraFail", message.c_str());
+    emscripten_cancel_main_loop();
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (!g_page || !g_page->launched) return EM_FALSE;
+    if (e->hidden) {
+        g_page->hidden = true;
+        g_page->input.cancel();
+        g_page->clock.toBackground(*g_page->app);
+        Mix_Pause(-1);
+    } else {
+        g_page->hidden = false;
+        Mix_Resume(-1);
+        g_page->clock.toForeground(*g_page->app);
+    }
+    return EM_FALSE;
+}
+
+bool launch(Page& page) {
+    std::string whyNot;
+    switch (web::storageState(whyNot)) {
+        case web::Storage::LOADING:
+            return false;  // the stored settings are still on their way: next frame
+        case web::Storage::REFUSED:
+            SettingsStore::instance().setFolder({});
+            logWarning("settings", "the browser keeps no settings (" + whyNot +
+                                       "); the game plays with the defaults, and changes are not kept");
+            pelmora_page_call("pelmoraNotice", "Settings will not be kept in this browser.");
+            break;
+        case web::Storage::READY:
+            SettingsStore::instance().reload();
+            break;
+    }
+    page.launched = true;
+    SceneController& controller = SceneController::instance();
+    if (!page.app->start()) {
+        fail("the game did not launch (see the messages above)");
+        return false;
+    }
+    page.window = dynamic_cast<sdl::WindowView*>(controller.getView());
+    if (!page.window) {
+        fail("the game made no canvas to draw in");
+        return false;
+    }
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+    pelmora_page_call("pelmoraStarted", nullptr);
+    return true;
+}
+
+void frame() {
+    Page& page = *g_page;
+    if (!page.launched && !launch(page)) return;
+    if (!page.window) return;
+    SceneController& controller = SceneController::instance();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        // No quit and no Escape on a page.
+        if (e.type == SDL_QUIT) continue;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) page.input.cancel();
+        page.input.handle(e, page.window->windowSize(), controller.getViewport());
+    }
+    stepFrames(page.clock, emscripten_get_now() / 1000.0);
+}
+
+}  // namespace
+
+bool start(const Config& config) {
+    // Keys reach the game wherever the page has the focus, and the browser
+    // keeps its own keys (reload, zoom) working.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#window");
+    if (!sdl::startSystem(config.app)) return false;
+    installTextMeasurer(config.fontFamilies);
+    View::setFactory([](const std::string& title) -> std::unique_ptr<View> {
+        return sdl::WindowView::open(title, canvasCssSize, SDL_WINDOW_RESIZABLE);
+    });
+
+    // The page's query, as the loader handed it over (key, value, key, value...).
+    std::map<std::string, std::string> params;
+    char* flat = pelmora_page_parameters();
+    if (flat) {
+        std::string text(flat);
+        std::free(flat);
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t k = text.find('\x01', at);
+            if (k == std::string::npos) break;
+            const std::size_t v = text.find('\x01', k + 1);
+            if (v == std::string::npos) break;
+            params[text.substr(at, k - at)] = text.substr(k + 1, v - k - 1);
+            at = v + 1;
+        }
+    }
+    setParameters(std::move(params));
+    return true;
+}
+
+int drive(Application& app) {
+    if (!g_page) g_page = new Page();  // lives as long as the page
+    g_page->app = &app;
+    // One callback per animation frame; run() returns, and main() with it.
+    emscripten_set_main_loop(frame, 0, 0);
+    return 0;
+}
+
+void stop() {
+    emscripten_cancel_main_loop();
+    sdl::stopSystem();
+}
+
+}  // namespace backend
+}  // namespace engine::platform
+
+/// What window.pelmora asks: one probe's JSON (valid until the next call).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pelmora_probe(const char* name) {
+    static std::string answer;
+    answer = engine::platform::askProbe(name ? name : "");
+    return answer.c_str();
+}

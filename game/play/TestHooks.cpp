@@ -1,0 +1,252 @@
+#include "play/TestHooks.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/DataHelper.h"
+#include "app/ResManager.h"
+#include "engine/engine.h"
+#include "engine/platform.h"
+#include "play/PlayProbe.h"
+#include "scenes/BaseLevelScene.h"
+
+namespace scripted {
+
+namespace {
+
+struct Hooks {
+    LevelWatch watch;
+    std::optional<std::uint32_t> seed;
+    // A replay of a taps file: fixed frames, the start button pressed and
+    // the taps delivered by level frame, exactly as the simulator plays one.
+    bool replaying = false;
+    std::vector<int> taps;  // sorted
+    std::size_t nextTap = 0;
+    int speed = 1;
+    // The level's end as first seen, so that its figures hold while the page runs on.
+    const BaseLevelScene* endedLevel = nullptr;
+    int endedFrames = 0;
+};
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+
+template <typename T>
+bool parseNumber(const std::string& text, T& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+std::string parameter(const char* name) {
+    const auto& p = engine::platform::parameters();
+    const auto it = p.find(name);
+    return it == p.end() ? std::string() : it->second;
+}
+
+void beforeStep() {
+    Hooks& h = hooks();
+    if (!h.replaying) return;
+    const int age = h.watch.levelAge() + 1;  // the frame about to run
+    if (age == kStartPressAge) pressNext(tipStartButton());
+    while (h.nextTap < h.taps.size() && h.taps[h.nextTap] < age) ++h.nextTap;
+    bool tap = false;
+    while (h.nextTap < h.taps.size() && h.taps[h.nextTap] == age) {
+        tap = true;
+        ++h.nextTap;
+    }
+    if (tap) tapNext();
+}
+
+void afterStep() {
+    Hooks& h = hooks();
+    h.watch.afterStep();
+    BaseLevelScene* level = shownLevel();
+    if (level && level != h.endedLevel && messageDialogShown()) {
+        h.endedLevel = level;
+        h.endedFrames = h.watch.levelAge();
+        if (h.replaying) {
+            // The replay is over: the page goes on at the display's pace.
+            h.replaying = false;
+            engine::platform::FrameDriver driver = engine::platform::frameDriver();
+            driver.fixedFrames = 0;
+            driver.beforeStep = nullptr;
+            engine::platform::setFrameDriver(driver);
+        }
+    }
+}
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+std::string stateJson() {
+    Hooks& h = hooks();
+    BaseLevelScene* level = shownLevel();
+    std::ostringstream out;
+    const bool ended = level && level == h.endedLevel;
+    const int frames = ended ? h.endedFrames : h.watch.levelAge();
+    out << "{\"level\": " << (level ? static_cast<int>(level->getGameLevel()) : 0)
+        << ", \"state\": " << jsonString(level ? gameStateName(level->getGameState()) : "")
+        << ", \"score\": " << (level ? level->getScore() : 0)
+        << ", \"expected_candy\": " << (level ? level->getExpectedCandy() : 0) << ", \"progress\": "
+        << (level && level->getProgressSlider() ? level->getProgressSlider()->getValue() : 0)
+        << ", \"seconds\": " << number(frames / 60.0) << ", \"frames\": " << frames
+        << ", \"taps\": " << (level ? level->getTaps() : 0) << ", \"eaten\": [";
+    const auto& eaten = h.watch.eaten();
+    for (std::size_t i = 0; i < eaten.size(); ++i) out << (i ? ", " : "") << jsonString(eaten[i].name());
+    out << "], \"seed\": " << (h.seed ? std::to_string(*h.seed) : std::string("null"))
+        << ", \"finished\": " << (ended ? "true" : "false")
+        << ", \"silent\": " << (DataHelper::getSilent() ? "true" : "false")
+        << ", \"saved_level\": " << DataHelper::getLevel() << ", \"language\": "
+        << jsonString(ResManager::getInstance()->isChinese() ? "zh" : "en") << "}";
+    return out.str();
+}
+
+/// A rectangle in frame pixels (top-left origin, y down) as JSON.
+std::string rectJson(float x, float y, float w, float h) {
+    std::ostringstream out;
+    out << "{\"x\": " << number(x) << ", \"y\": " << number(y) << ", \"width\": " << number(w)
+        << ", \"height\": " << number(h) << "}";
+    return out.str();
+}
+
+struct Box {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool empty = true;
+    void add(engine::Vec2 p) {
+        if (empty) {
+            left = right = p.x;
+            top = bottom = p.y;
+            empty = false;
+        }
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    void add(const Box& b) {
+        if (b.empty) return;
+        add(engine::Vec2(b.left, b.top));
+        add(engine::Vec2(b.right, b.bottom));
+    }
+};
+
+bool shows(const engine::Node* node) {
+    for (const engine::Node* n = node; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    return node && node->isRunning();
+}
+
+/// The node's box in frame pixels.
+Box pixelBox(const engine::Node* node, const engine::Viewport& viewport) {
+    Box box;
+    if (!shows(node)) return box;
+    const engine::Size s = node->getContentSize();
+    for (const engine::Vec2 corner : {engine::Vec2(0, 0), engine::Vec2(s.width, 0), engine::Vec2(0, s.height),
+                                      engine::Vec2(s.width, s.height)})
+        box.add(viewport.designToPixel(node->convertToWorldSpace(corner)));
+    return box;
+}
+
+std::string layoutJson() {
+    auto& controller = engine::SceneController::instance();
+    const engine::Viewport viewport = controller.getViewport();
+    BaseLevelScene* level = shownLevel();
+    std::vector<std::pair<const char*, Box>> nodes;
+    if (level) {
+        nodes.emplace_back("tip_dialog", pixelBox(level->getTipDialog(), viewport));
+        nodes.emplace_back("start_button", pixelBox(tipStartButton(), viewport));
+        nodes.emplace_back("message_dialog", pixelBox(level->getMessageDialog(), viewport));
+        nodes.emplace_back("message_button", pixelBox(messageButton(), viewport));
+        nodes.emplace_back("sound_button", pixelBox(level->getSoundButton(), viewport));
+        Box hud;
+        for (const engine::Node* part :
+             std::initializer_list<const engine::Node*>{level->getLevelPanel(), level->getSliderPanel(),
+                                                        level->getSoundButton(), level->getCandyScoreIcon(),
+                                                        level->getScoreLabel(), level->getLevelLabel(),
+                                                        level->getProgressSlider()})
+            hud.add(pixelBox(part, viewport));
+        nodes.emplace_back("hud", hud);
+    }
+    const engine::Vec2 visibleTopLeft = viewport.designToPixel(
+        engine::Vec2(viewport.visibleOrigin.x, viewport.visibleOrigin.y + viewport.visibleSize.height));
+    std::ostringstream out;
+    out << "{\"frame\": {\"width\": " << viewport.frameSize.width << ", \"height\": " << viewport.frameSize.height
+        << "}, \"visible\": "
+        << rectJson(visibleTopLeft.x, visibleTopLeft.y, viewport.visibleSize.width * viewport.scale,
+                    viewport.visibleSize.height * viewport.scale)
+        << ", \"nodes\": {";
+    bool first = true;
+    for (const auto& [name, box] : nodes) {
+        if (box.empty) continue;
+        out << (first ? "" : ", ") << "\"" << name << "\": "
+            << rectJson(box.left, box.top, box.right - box.left, box.bottom - box.top);
+        first = false;
+    }
+    out << "}}";
+    return out.str();
+}
+
+}  // namespace
+
+int startTestHooks() {
+    Hooks& h = hooks();
+    h = Hooks();
+    std::uint32_t seed = 0;
+    if (const std::string text = parameter("seed"); !text.empty()) {
+        if (parseNumber(text, seed)) {
+            h.seed = seed;
+            engine::Random::seed(seed);
+        } else {
+            engine::logWarning("hooks", "seed=" + text + " is not a number from 0 to 4294967295; not seeded");
+        }
+    }
+    int level = 0;
+    if (const std::string text = parameter("level"); !text.empty()) {
+        if (text == "1" || text == "2")
+            level = text[0] - '0';
+        else
+            engine::logWarning("hooks", "level=" + text + " is neither 1 nor 2; the saved level starts");
+    }
+    if (const std::string text = parameter("speed"); !text.empty()) {
+        if (!parseNumber(text, h.speed) || h.speed < 1 || h.speed > 1000) {
+            engine::logWarning("hooks", "speed=" + text + " is not a number from 1 to 1000; replays at 1");
+            h.speed = 1;
+        }
+    }
+    if (const auto& p = engine::platform::parameters(); p.count("taps")) {
+        std::string error;
+        if (parseTaps(p.at("taps"), h.taps, error)) {
+            std::sort(h.taps.begin(), h.taps.end());
+            h.replaying = true;
+        } else {
+            engine::logError("hooks", "the taps file, line " + error + "; no replay");
+        }
+    }
+
+    engine::platform::FrameDriver driver;
+    driver.afterStep = afterStep;
+    if (h.replaying) {
+        driver.fixedFrames = h.speed;
+        driver.fixedSeconds = 1.0 / 60.0;
+        driver.beforeStep = beforeStep;
+    }
+    engine::platform::setFrameDriver(driver);
+    engine::platform::setProbe("state", stateJson);
+    engine::platform::setProbe("layout", layoutJson);
+    return level;
+}
+
+void launchedTestHooks() { hooks().watch.afterStep(); }
+
+}  // namespace scripted

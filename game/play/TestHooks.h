@@ -1,0 +1,17 @@
+#pragma once
+// What a test harness may ask of the game through the platform, harmless to
+// players: launch parameters (seed, level, taps, speed) and two probes,
+// "state" (the run as the simulator's JSON line has it, and the settings)
+// and "layout" (where the dialogs, buttons and HUD are, in frame pixels).
+
+namespace scripted {
+
+/// Reads the platform's parameters and installs the probes and the frame
+/// driver. Called at the start of the launch, before the first level is
+/// built: a `seed` seeds the random engine now. Returns the level that
+/// `level` asks for (1 or 2), or 0 for the saved one.
+int startTestHooks();
+/// At the end of the launch, once the first scene runs.
+void launchedTestHooks();
+
+}  // namespace scripted

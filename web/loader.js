@@ -1,0 +1,202 @@
+// The page's loader: checks the browser, picks the picture set for the
+// screen, fetches the program and its data with a progress bar, and starts
+// the game. It also offers the test hooks (window.pelmora) and turns every
+// failure into a message on the page instead of a frozen one.
+'use strict';
+
+(function () {
+  var canvas = document.getElementById('canvas');
+  var loading = document.getElementById('loading');
+  var bar = document.querySelector('#bar div');
+  var failed = false;
+
+  function fail(text) {
+    if (failed) return;
+    failed = true;
+    console.error('pelmora: ' + text);
+    loading.style.display = 'none';
+    var box = document.getElementById('message');
+    box.querySelector('p').textContent = text;
+    box.style.display = 'flex';
+    if (window.pelmora) window.pelmora.error = text;
+  }
+
+  var noticeTimer = 0;
+  function notice(text) {
+    var box = document.getElementById('notice');
+    box.textContent = text;
+    box.style.display = 'block';
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(function () { box.style.display = 'none'; }, 6000);
+  }
+
+  // --- the picture set: the one rule, shared with the engine's choice -------
+  // The game picks its pictures by the height of its frame in device pixels
+  // (the canvas fills the viewport at the device's pixel ratio): above 1365
+  // the large set, above 682 the medium one, else the small one. Only the set
+  // chosen here is fetched, so this must agree with the game.
+  function frameHeight() {
+    var rect = canvas.getBoundingClientRect();
+    var css = rect.height > 0 ? rect.height : window.innerHeight;
+    return Math.floor(css * (window.devicePixelRatio || 1));
+  }
+  function pictureSetFor(heightPx) {
+    if (heightPx > 1365) return 'res_large';
+    if (heightPx > 682) return 'res_medium';
+    return 'res_small';
+  }
+
+  // --- what the URL asks for ------------------------------------------------
+  function pageParameters() {
+    var out = {};
+    new URLSearchParams(location.search).forEach(function (value, key) { out[key] = value; });
+    return out;
+  }
+
+  // --- fetching with progress ------------------------------------------------
+  var total = 0;
+  var done = {};
+  function progress() {
+    var sum = 0;
+    for (var k in done) sum += done[k];
+    bar.style.width = (total > 0 ? Math.min(100, 100 * sum / total) : 0) + '%';
+  }
+
+  function fetchFile(name, asText) {
+    return fetch(name, { cache: 'no-cache' }).then(function (response) {
+      if (!response.ok) throw new Error('The file ' + name + ' could not be loaded from the server (' +
+                                        response.status + ' ' + response.statusText + ').');
+      if (!response.body || !response.body.getReader) {
+        return asText ? response.text() : response.arrayBuffer();
+      }
+      var reader = response.body.getReader();
+      var chunks = [];
+      var got = 0;
+      function pump() {
+        return reader.read().then(function (step) {
+          if (step.done) return;
+          chunks.push(step.value);
+          got += step.value.length;
+          done[name] = got;
+          progress();
+          return pump();
+        });
+      }
+      return pump().then(function () {
+        var all = new Uint8Array(got);
+        var at = 0;
+        chunks.forEach(function (c) { all.set(c, at); at += c.length; });
+        return asText ? new TextDecoder().decode(all) : all.buffer;
+      });
+    }, function (error) {
+      throw new Error('The file ' + name + ' could not be loaded (' + (error && error.message || error) +
+                      '). Check the connection and reload the page.');
+    });
+  }
+
+  function runScript(name, text) {
+    var script = document.createElement('script');
+    script.textContent = text + '\n//# sourceURL=' + name;
+    document.body.appendChild(script);
+  }
+
+  // --- the test hooks --------------------------------------------------------
+  function probe(name) {
+    if (!window.Module || !Module.calledRun || !Module.ccall) return null;
+    return JSON.parse(Module.ccall('pelmora_probe', 'string', ['string'], [name]));
+  }
+  function toCss(frame, r) {
+    var rect = canvas.getBoundingClientRect();
+    var sx = rect.width / frame.width;
+    var sy = rect.height / frame.height;
+    return { x: rect.left + r.x * sx, y: rect.top + r.y * sy, width: r.width * sx, height: r.height * sy };
+  }
+  window.pelmora = {
+    ready: false,         // true once the first frame is drawn
+    error: null,          // the message shown instead of the game, if any
+    pictureSetFor: pictureSetFor,
+    pictureSet: null,
+    state: function () { return probe('state'); },
+    layout: function () {
+      var px = probe('layout');
+      if (!px) return null;
+      var nodes = {};
+      for (var k in px.nodes) nodes[k] = toCss(px.frame, px.nodes[k]);
+      return { viewport: { width: window.innerWidth, height: window.innerHeight },
+               visible: toCss(px.frame, px.visible), nodes: nodes };
+    },
+  };
+
+  // --- the page never scrolls, zooms or opens a menu -------------------------
+  ['touchmove', 'gesturestart', 'gesturechange', 'dblclick', 'contextmenu'].forEach(function (type) {
+    document.addEventListener(type, function (e) { e.preventDefault(); }, { passive: false });
+  });
+  document.addEventListener('touchstart', function (e) { if (e.touches.length > 1) e.preventDefault(); },
+                            { passive: false });
+  window.addEventListener('error', function (e) {
+    if (!window.pelmora.ready) fail('The game stopped while starting: ' + (e.message || e.error));
+  });
+
+  // --- start -----------------------------------------------------------------
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    fail('This browser cannot run Pelmora: it has no WebAssembly. Please open the page in a current ' +
+         'browser (Chrome, Firefox, Safari or Edge).');
+    return;
+  }
+  if (typeof fetch !== 'function' || typeof Promise !== 'function') {
+    fail('This browser is too old to run Pelmora. Please open the page in a current browser.');
+    return;
+  }
+
+  var params = pageParameters();
+  var pictures = pictureSetFor(frameHeight());
+  window.pelmora.pictureSet = pictures;
+
+  fetchFile('files.json', true).then(function (text) {
+    var files = JSON.parse(text);
+    var set = files.packages[pictures];
+    var common = files.packages.common;
+    if (!set || !common) throw new Error('The file files.json names no package ' + pictures + '.');
+    total = files.program.js.bytes + files.program.wasm.bytes + common.bytes + common.jsBytes +
+            set.bytes + set.jsBytes;
+    var taps = params.taps ? fetchFile(params.taps, true) : Promise.resolve(null);
+    return Promise.all([
+      fetchFile(files.program.wasm.file, false), fetchFile(files.program.js.file, true),
+      fetchFile(common.data, false), fetchFile(common.js, true),
+      fetchFile(set.data, false), fetchFile(set.js, true), taps,
+    ]).then(function (got) {
+      var data = {};
+      data[common.data] = got[2];
+      data[set.data] = got[4];
+      var parameters = {};
+      for (var k in params) parameters[k] = params[k];
+      if (got[6] !== null) parameters.taps = got[6];  // the file's text in place of its URL
+      window.Module = {
+        canvas: canvas,
+        wasmBinary: got[0],
+        pelmoraParameters: parameters,
+        getPreloadedPackage: function (name) {
+          var buffer = data[name];
+          delete data[name];
+          return buffer;
+        },
+        locateFile: function (path) { return path; },
+        print: function (text) { console.log(text); },
+        printErr: function (text) { console.warn(text); },
+        setStatus: function () {},
+        onAbort: function (what) { fail('The game stopped: ' + what); },
+        pelmoraFail: fail,
+        pelmoraNotice: notice,
+        pelmoraStarted: function () {
+          requestAnimationFrame(function () {
+            loading.style.display = 'none';
+            window.pelmora.ready = true;
+          });
+        },
+      };
+      runScript(common.js, got[3]);
+      runScript(set.js, got[5]);
+      runScript(files.program.js.file, got[1]);
+    });
+  }).catch(function (error) { fail(error && error.message || String(error)); });
+})();
