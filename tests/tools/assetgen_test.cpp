@@ -183,6 +183,23 @@ std::vector<Slide> slidesWithLayouts() {
     return out;
 }
 
+/// The ground pictures of the 1x set, each sheet read once.
+class GroundPictures {
+public:
+    std::pair<const Frame&, const Image&> of(const Slide& s) {
+        const std::string sheetName = groundSheetName(s.level, s.number);
+        if (!_sheets.count(sheetName)) {
+            _sheets[sheetName] = readSheet(kAssets + "/" + RESOURCE_SMALL.directory, sheetName);
+            _textures[sheetName] = std::make_unique<Image>(_sheets[sheetName].texture);
+        }
+        return {_sheets[sheetName].frames.at(groundFrameName(s.level, s.number)), *_textures[sheetName]};
+    }
+
+private:
+    std::map<std::string, Sheet> _sheets;
+    std::map<std::string, std::unique_ptr<Image>> _textures;
+};
+
 }  // namespace
 
 TEST(GeneratedSheets, CommonSheetHoldsEveryCommonFrameAtItsSizeInEverySet) {
@@ -290,19 +307,10 @@ TEST(GeneratedSheets, EverySheetLoadsThroughTheEngine) {
 // picture is solid, well above them it is clear, and where there is no floor
 // at all nothing is drawn. Checked on the 1x set, pixel by pixel along x.
 TEST(GroundPictures, SurfaceLiesOnTheFloorPolygons) {
-    const std::string dir = kAssets + "/" + RESOURCE_SMALL.directory;
-    std::map<std::string, Sheet> sheets;
-    std::map<std::string, std::unique_ptr<Image>> textures;
+    GroundPictures pictures;
     for (const Slide& s : slidesWithLayouts()) {
-        const std::string sheetName = groundSheetName(s.level, s.number);
-        if (!sheets.count(sheetName)) {
-            sheets[sheetName] = readSheet(dir, sheetName);
-            textures[sheetName] = std::make_unique<Image>(sheets[sheetName].texture);
-        }
-        const std::string frameName = groundFrameName(s.level, s.number);
-        SCOPED_TRACE(frameName);
-        const Frame& f = sheets[sheetName].frames.at(frameName);
-        const Image& tex = *textures[sheetName];
+        SCOPED_TRACE(groundFrameName(s.level, s.number));
+        const auto [f, tex] = pictures.of(s);
         const SlideLayout& L = *s.layout;
         const double h = L.groundHeight();
         // The floor's top profile (picture y down) across each pixel column, and
@@ -391,7 +399,6 @@ TEST(GroundPictures, EarthRunsOnIntoTheFoundation) {
 // under it are other colours in level 2 than in level 1 (mean colours over
 // every ground picture of the level).
 TEST(GroundPictures, EachLevelHasALookOfItsOwn) {
-    const std::string dir = kAssets + "/" + RESOURCE_SMALL.directory;
     struct Mean {
         double r = 0, g = 0, b = 0;
         long n = 0;
@@ -404,16 +411,9 @@ TEST(GroundPictures, EachLevelHasALookOfItsOwn) {
         }
     };
     Mean grass[2], earth[2];
-    std::map<std::string, Sheet> sheets;
-    std::map<std::string, std::unique_ptr<Image>> textures;
+    GroundPictures pictures;
     for (const Slide& s : slidesWithLayouts()) {
-        const std::string sheetName = groundSheetName(s.level, s.number);
-        if (!sheets.count(sheetName)) {
-            sheets[sheetName] = readSheet(dir, sheetName);
-            textures[sheetName] = std::make_unique<Image>(sheets[sheetName].texture);
-        }
-        const Frame& f = sheets[sheetName].frames.at(groundFrameName(s.level, s.number));
-        const Image& tex = *textures[sheetName];
+        const auto [f, tex] = pictures.of(s);
         for (int x = 0; x < f.w; ++x) {
             int top = 0;
             while (top < f.h && frameAlpha(tex, f, x, top) < 255) ++top;
