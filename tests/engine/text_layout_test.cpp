@@ -75,6 +75,10 @@ TEST(TextLayoutTest, AWordWiderThanTheBoxBreaksBetweenItsLetters) {
     EXPECT_GE(lines.size(), 3u);
     for (const std::string& fault : texttest::lineFaults("go Supercalifragilistic!", lines, 80, fakeWidth))
         ADD_FAILURE() << fault;
+    // Leading spaces stay with the first letters; no line is left empty.
+    const Lines indented = breakLines("  Supercalifragilistic", 80, fakeWidth);
+    for (const std::string& line : indented) EXPECT_FALSE(line.empty());
+    EXPECT_EQ(indented.front().rfind("  S", 0), 0u) << indented.front();
     // A character wider than the box still gets a line of its own.
     EXPECT_EQ(breakLines("糖果", 15, fakeWidth), (Lines{"糖", "果"}));
 }

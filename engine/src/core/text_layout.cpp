@@ -96,45 +96,38 @@ bool isLoneCjkLine(std::string_view line) {
 
 namespace {
 
-/// A piece that stays on one line: its characters, then the spaces after them (bytes).
+/// A piece that stays on one line: bytes [begin, contentEnd), without the spaces after it.
 struct Segment {
-    std::size_t begin, contentEnd, end;
+    std::size_t begin, contentEnd;
 };
 
-/// The places where `cps[from, to)` may break: every allowed place, or, inside
-/// a word too wide for any line, between any two characters that keep the
-/// punctuation rules.
+/// The pieces of a paragraph between the places where it may break; a word
+/// too wide for any line is cut between its characters too, keeping closing
+/// marks with what they close and opening ones with what they open.
 std::vector<Segment> segmentsOf(std::string_view text, const std::vector<CodePoint>& cps, int maxWidth,
                                 const WidthFunction& width) {
     std::vector<Segment> segments;
-    auto close = [&](std::size_t from, std::size_t to) {  // cp indices, to > from
-        std::size_t content = to;
-        while (content > from && isSpace(cps[content - 1].code)) --content;
-        const std::size_t end = to == cps.size() ? text.size() : cps[to].begin;
-        segments.push_back({cps[from].begin, content > from ? cps[content - 1].end : cps[from].begin, end});
+    auto contentEnd = [&](std::size_t from, std::size_t to) {  // code point indices, to > from
+        while (to > from && isSpace(cps[to - 1].code)) --to;
+        return to > from ? cps[to - 1].end : cps[from].begin;
     };
     std::size_t from = 0;
     bool onlySpaces = true;  // leading spaces stay with the first word
     for (std::size_t k = 1; k <= cps.size(); ++k) {
         onlySpaces = onlySpaces && isSpace(cps[k - 1].code);
-        const bool last = k == cps.size();
-        if (!last && (onlySpaces || !mayBreakBetween(cps[k - 1].code, cps[k].code))) continue;
-        const std::size_t begin = cps[from].begin;
-        std::size_t content = k;
-        while (content > from && isSpace(cps[content - 1].code)) --content;
-        const std::size_t contentEnd = content > from ? cps[content - 1].end : begin;
-        if (content - from > 1 && width(text.substr(begin, contentEnd - begin)) > maxWidth) {
-            // Too wide on its own: a piece per character, closing marks kept
-            // with what they close and opening ones with what they open.
+        if (k < cps.size() && (onlySpaces || !mayBreakBetween(cps[k - 1].code, cps[k].code))) continue;
+        const std::size_t begin = cps[from].begin, end = contentEnd(from, k);
+        if (k - from > 1 && width(text.substr(begin, end - begin)) > maxWidth) {
             std::size_t pieceFrom = from;
-            for (std::size_t c = from + 1; c < content; ++c) {
-                if (isClosing(cps[c].code) || isOpening(cps[c - 1].code)) continue;
-                close(pieceFrom, c);
+            for (std::size_t c = from + 1; c < k; ++c) {
+                const std::uint32_t before = cps[c - 1].code, after = cps[c].code;
+                if (isSpace(before) || isSpace(after) || isClosing(after) || isOpening(before)) continue;
+                segments.push_back({cps[pieceFrom].begin, contentEnd(pieceFrom, c)});
                 pieceFrom = c;
             }
-            close(pieceFrom, k);
+            segments.push_back({cps[pieceFrom].begin, contentEnd(pieceFrom, k)});
         } else {
-            close(from, k);
+            segments.push_back({begin, end});
         }
         from = k;
     }
