@@ -20,6 +20,7 @@ engine::Button* dialogButton(ResManager* res, const std::string& title) {
     button->setTitleFontSize(25);
     button->setAnchorPoint(Vec2(0, 0));
     button->setCascadeOpacityEnabled(true);
+    button->setPressedByKeys(true);  // Enter and Space press it on the desktop and the page
     return button;
 }
 

@@ -202,6 +202,61 @@ TEST_F(InputTest, TapKeysPressAndReleaseOnePointIgnoringRepeats) {
     EXPECT_FALSE(send(key(SDL_KEYDOWN, SDLK_a)));
 }
 
+TEST_F(InputTest, EnterAndSpacePressTheKeyButtonTheUpArrowTapsBesideIt) {
+    loadTestSheet();
+    auto keyButton = [this](Vec2 at, float scale) {
+        Button* b = Button::create("white", "white");
+        b->setScale(scale);
+        b->setPosition(at);
+        b->setPressedByKeys(true);
+        _scene->addChild(b);
+        return b;
+    };
+    Button* back = keyButton(Vec2(192, 300), 20);
+    Button* front = keyButton(Vec2(192, 400), 10);  // added later: drawn in front
+    std::vector<std::pair<Button*, TouchEventType>> pressed;
+    for (Button* b : {back, front})
+        b->addTouchEventListener([&pressed, b](Ref*, TouchEventType type) { pressed.emplace_back(b, type); });
+    auto press = [this](SDL_Keycode k) {
+        send(key(SDL_KEYDOWN, k));
+        send(key(SDL_KEYUP, k));
+        drawFrame();
+    };
+
+    for (SDL_Keycode k : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE}) {
+        pressed.clear();
+        press(k);
+        ASSERT_EQ(pressed.size(), 2u) << k;
+        EXPECT_EQ(pressed[0], std::make_pair(front, TouchEventType::BEGAN));
+        EXPECT_EQ(pressed[1], std::make_pair(front, TouchEventType::ENDED));
+        EXPECT_TRUE(_seen.empty());  // the button took it, nothing behind it did
+    }
+    // The Up arrow taps, as ever, where no widget is.
+    pressed.clear();
+    press(SDLK_UP);
+    EXPECT_TRUE(pressed.empty());
+    ASSERT_EQ(_seen.size(), 2u);
+    EXPECT_FALSE(back->hitTest(_seen[0].at));
+
+    // A key button that takes no touches is passed over: hidden, disabled, or
+    // at no opacity; with none left Enter and Space tap beside them.
+    front->setVisible(false);
+    pressed.clear();
+    press(SDLK_SPACE);
+    ASSERT_EQ(pressed.size(), 2u);
+    EXPECT_EQ(pressed[0].first, back);
+    back->setOpacity(0);
+    for (SDL_Keycode k : {SDLK_RETURN, SDLK_SPACE}) {
+        _seen.clear();
+        pressed.clear();
+        press(k);
+        EXPECT_TRUE(pressed.empty());
+        ASSERT_EQ(_seen.size(), 2u) << k;
+        EXPECT_EQ(_seen[0].kind, 'b');
+        EXPECT_EQ(_seen[1].kind, 'e');
+    }
+}
+
 TEST_F(InputTest, CancelEndsAHeldTouch) {
     send(mouse(SDL_MOUSEBUTTONDOWN, 50, 50));
     _router.cancel();

@@ -22,8 +22,10 @@
 #include <unistd.h>
 
 #include "commands.h"
+#include "input.h"
 #include "engine/engine.h"
 #include "scenes/BaseLevelScene.h"
+#include "sprites/TomSprite.h"
 #include "slides/Course.h"
 #include "slides/CourseSlide.h"
 #include "sprites/ScenerySprites.h"
@@ -296,6 +298,64 @@ TEST_F(SimTest, TheRecordedMixOfAnAutopilotRunNeverClips) {
     }
     EXPECT_EQ(clipped, 0);
     EXPECT_GT(peak, 0.5f);  // the effects were heard
+}
+
+// --- keys on the dialogs ------------------------------------------------------------------
+
+TEST_F(SimTest, EnterAndSpacePressEachDialogsButtonAndJumpInARun) {
+    sim::Environment env;
+    std::string error;
+    ASSERT_TRUE(sim::initEnvironment(env, error)) << error;
+    auto& sounds = engine::SoundEffectPlayer::instance();
+    sounds.setLogging(true);
+    const std::string click = "musics/speak_click_button.mp3";
+    const std::string jump = "musics/speak_touch_screen.mp3";
+    for (SDL_Keycode k : {SDLK_RETURN, SDLK_SPACE}) {
+        SCOPED_TRACE(k == SDLK_RETURN ? "Enter" : "Space");
+        sim::Session session;
+        ASSERT_TRUE(session.launch(1, 1, engine::Size(384, 682), false, error)) << error;
+        engine::sdl::InputRouter router;
+        // The key as the window delivers it: down in one frame, up in the next.
+        auto press = [&] {
+            sounds.clearLogs();
+            for (Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
+                SDL_Event e{};
+                e.type = type;
+                e.key.keysym.sym = k;
+                router.handle(e, engine::Size(384, 682), engine::SceneController::instance().getViewport());
+                session.step();
+            }
+            return sounds.getPlayLog();
+        };
+        auto stepFor = [&](double seconds) {
+            for (int i = 0; i < static_cast<int>(seconds * 60); ++i) session.step();
+        };
+
+        // The tip dialog: its start button, with its click; the run starts 1.2 s later.
+        session.step();
+        EXPECT_EQ(press(), std::vector<std::string>{click});
+        stepFor(1.25);
+        ASSERT_EQ(session.state(), GAME_STATE_RUNNING);
+        // In the run the same key jumps.
+        EXPECT_EQ(press(), std::vector<std::string>{jump});
+        EXPECT_GT(session.tom()->getPhysicsBody()->getVelocity().y, 0.0f);
+
+        // Left alone Tom falls and the run ends. Until the message dialog is
+        // fully shown the key does nothing, then it presses "Try Again".
+        for (int i = 0; i < 60 * 20 && !session.level()->getMessageDialog(); ++i) session.step();
+        ASSERT_NE(session.level()->getMessageDialog(), nullptr);
+        BaseLevelScene* lost = session.level();
+        stepFor(1.0);
+        EXPECT_TRUE(press().empty());
+        for (int i = 0; i < 60 * 5 && !session.messageDialogShown(); ++i) session.step();
+        ASSERT_TRUE(session.messageDialogShown());
+        EXPECT_EQ(press(), std::vector<std::string>{click});
+        stepFor(2.2);  // the fade to the fresh level
+        ASSERT_NE(session.level(), lost);
+        EXPECT_EQ(session.state(), GAME_STATE_READY);
+    }
+    sounds.setLogging(false);
+    sim::shutdownEnvironment(env);
 }
 
 // --- the flow from level to level -------------------------------------------------------

@@ -27,7 +27,7 @@ Size chooseWindowSize(Size usable);
 Vec2 windowToDesign(Vec2 windowPoint, Size windowSize, const Viewport& viewport);
 
 /// Where a key press taps: a design point inside the visible area that no
-/// visible, touch-enabled widget of `root` covers (the bottom middle when it
+/// widget of `root` that takes touches covers (the bottom middle when it
 /// is free, else the first free one of a few other candidates).
 Vec2 findFreeTapPoint(const Node* root, const Viewport& viewport);
 

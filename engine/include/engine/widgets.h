@@ -36,6 +36,10 @@ public:
     /// Whether a touch beginning on it now could be claimed: touches enabled,
     /// it and its ancestors visible, a displayed opacity above 0.
     bool takesTouches() const;
+    /// A widget that the confirm keys (Enter, Space) press, as a tap on its
+    /// centre, while it takes touches: a dialog's button. Off by default.
+    void setPressedByKeys(bool on) { _pressedByKeys = on; }
+    bool isPressedByKeys() const { return _pressedByKeys; }
 
 protected:
     Widget() = default;
@@ -48,8 +52,13 @@ protected:
 private:
     TouchHandler _handler;
     bool _touchEnabled = true;
+    bool _pressedByKeys = false;
     bool _highlighted = false;
 };
+
+/// The widget under `root` that the confirm keys press now: of those marked
+/// pressed-by-keys that take touches, the one drawn in front. Null when none.
+Widget* findKeyPressedWidget(Node* root);
 
 class Button : public Widget {
 public:

@@ -60,6 +60,17 @@ bool Widget::takesTouches() const {
     return true;
 }
 
+Widget* findKeyPressedWidget(Node* root) {
+    if (!root || !root->isVisible()) return nullptr;
+    // Children drawn later are in front: the last in drawing order wins.
+    Widget* found = nullptr;
+    auto* widget = dynamic_cast<Widget*>(root);
+    if (widget && widget->isPressedByKeys() && widget->takesTouches()) found = widget;
+    for (Node* child : root->getSortedChildren())
+        if (Widget* w = findKeyPressedWidget(child)) found = w;
+    return found;
+}
+
 bool Widget::hitTest(Vec2 worldPoint) const {
     // A widget scaled to nothing covers no point.
     const Affine toWorld = getNodeToWorldTransform();

@@ -20,7 +20,7 @@ namespace {
 
 void collectWidgets(const Node* node, std::vector<const Widget*>& out) {
     if (!node || !node->isVisible()) return;
-    if (const auto* widget = dynamic_cast<const Widget*>(node); widget && widget->isTouchEnabled())
+    if (const auto* widget = dynamic_cast<const Widget*>(node); widget && widget->takesTouches())
         out.push_back(widget);
     for (const Node* child : node->getChildren()) collectWidgets(child, out);
 }
@@ -29,7 +29,9 @@ void collectWidgets(const Node* node, std::vector<const Widget*>& out) {
 
 namespace sdl {
 
-bool isTapKey(SDL_Keycode key) { return key == SDLK_SPACE || key == SDLK_UP; }
+bool isConfirmKey(SDL_Keycode key) { return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE; }
+
+bool isTapKey(SDL_Keycode key) { return isConfirmKey(key) || key == SDLK_UP; }
 
 bool InputRouter::handle(const SDL_Event& e, Size windowSize, const Viewport& viewport) {
     SceneController& controller = SceneController::instance();
@@ -80,7 +82,7 @@ bool InputRouter::handle(const SDL_Event& e, Size windowSize, const Viewport& vi
             if (e.key.repeat || _source != Source::NONE) return true;
             _source = Source::KEY;
             _key = e.key.keysym.sym;
-            _keyPoint = desktop::findFreeTapPoint(controller.getShownScene(), viewport);
+            _keyPoint = keyPoint(e.key.keysym.sym, viewport);
             began(_keyPoint);
             return true;
         case SDL_KEYUP:
@@ -92,6 +94,19 @@ bool InputRouter::handle(const SDL_Event& e, Size windowSize, const Viewport& vi
         default:
             return false;
     }
+}
+
+Vec2 InputRouter::keyPoint(SDL_Keycode key, const Viewport& viewport) {
+    Scene* scene = SceneController::instance().getShownScene();
+    // With a dialog up, Enter and Space press its button as a tap on it would
+    // (its click included); otherwise every tap key taps where no widget is.
+    if (isConfirmKey(key)) {
+        if (const Widget* button = findKeyPressedWidget(scene)) {
+            const Size s = button->getContentSize();
+            return button->convertToWorldSpace(Vec2(s.width * 0.5f, s.height * 0.5f));
+        }
+    }
+    return desktop::findFreeTapPoint(scene, viewport);
 }
 
 void InputRouter::cancel() {

@@ -22,6 +22,9 @@ public:
     bool isHeld() const { return _source != Source::NONE; }
 
 private:
+    /// Where a tap key's touch lands: on the widget the confirm keys press, or on a free point.
+    static Vec2 keyPoint(SDL_Keycode key, const Viewport& viewport);
+
     enum class Source { NONE, MOUSE, FINGER, KEY };
     Source _source = Source::NONE;
     SDL_FingerID _finger = 0;
@@ -29,7 +32,10 @@ private:
     Vec2 _keyPoint;
 };
 
-/// Space and the Up arrow tap.
+/// Enter (either one) and Space: they press a dialog's button while one is
+/// up (Widget::setPressedByKeys) and tap like the Up arrow otherwise.
+bool isConfirmKey(SDL_Keycode key);
+/// The confirm keys and the Up arrow tap.
 bool isTapKey(SDL_Keycode key);
 
 }  // namespace engine::sdl
