@@ -171,6 +171,7 @@
       var parameters = {};
       for (var k in params) parameters[k] = params[k];
       if (got[6] !== null) parameters.taps = got[6];  // the file's text in place of its URL
+      parameters.pictures = pictures;  // the only set the game has
       window.Module = {
         canvas: canvas,
         wasmBinary: got[0],

@@ -40,6 +40,15 @@ const Resource& GameApplication::chooseResource(float frameHeight) {
     return RESOURCE_SMALL;
 }
 
+const Resource& GameApplication::resourceNamed(const std::map<std::string, std::string>& parameters,
+                                               float frameHeight) {
+    if (const auto it = parameters.find("pictures"); it != parameters.end()) {
+        for (const Resource* r : {&RESOURCE_SMALL, &RESOURCE_MEDIUM, &RESOURCE_LARGE})
+            if (it->second == r->directory) return *r;
+    }
+    return chooseResource(frameHeight);
+}
+
 float GameApplication::contentScaleOf(const Resource& resource) {
     return std::min(resource.size.height / DESIGN_SIZE.height, resource.size.width / DESIGN_SIZE.width);
 }
@@ -60,8 +69,12 @@ bool GameApplication::onLaunch() {
     controller.setTallFrames(TALL_SCREEN_BELOW, SCENERY_REACH);
 
     // 3.-5. The picture set by the screen height, and its scale.
+    // A page fetches only one set, chosen by the same rule before the program
+    // ran; it names it, and that one is used even where the drawing ends up
+    // with fewer pixels than planned (the software renderer of a browser
+    // without WebGL draws at one pixel per CSS pixel).
     const engine::Size frame = controller.getFrameSize();
-    const Resource& resource = chooseResource(frame.height);
+    const Resource& resource = resourceNamed(engine::platform::parameters(), frame.height);
     controller.setContentScaleFactor(contentScaleOf(resource));
 
     // 6. One search directory; the asset root stays the last fallback.

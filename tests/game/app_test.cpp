@@ -42,6 +42,12 @@ TEST_F(AppTest, LaunchPicksThePictureSetByTheScreenHeight) {
     EXPECT_STREQ(GameApplication::chooseResource(682).directory, "res_small");
     EXPECT_STREQ(GameApplication::chooseResource(1365).directory, "res_medium");
     EXPECT_EQ(GameApplication::contentScaleOf(RESOURCE_LARGE), 4.0f);
+    // A page names the one set it fetched; that one wins over the frame's height,
+    // and a name that is no set leaves the choice to the height.
+    EXPECT_STREQ(GameApplication::resourceNamed({{"pictures", "res_large"}}, 844).directory, "res_large");
+    EXPECT_STREQ(GameApplication::resourceNamed({{"pictures", "res_small"}}, 2532).directory, "res_small");
+    EXPECT_STREQ(GameApplication::resourceNamed({{"pictures", "res_huge"}}, 844).directory, "res_medium");
+    EXPECT_STREQ(GameApplication::resourceNamed({}, 2532).directory, "res_large");
 }
 
 /// A node's box in world (design) coordinates.

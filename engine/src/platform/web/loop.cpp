@@ -136,10 +136,23 @@ bool launch(Page& page) {
     return true;
 }
 
+/// Without WebGL, SDL's software renderer draws one pixel per CSS pixel into
+/// the canvas's top-left corner; a canvas of that many pixels, stretched
+/// by the page to the whole viewport, shows the whole picture.
+void fitSoftwareCanvas(const sdl::WindowView& window) {
+    if (!window.isSoftware()) return;
+    const Size size = window.windowSize();
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    int cw = 0, ch = 0;
+    emscripten_get_canvas_element_size("#canvas", &cw, &ch);
+    if ((cw != w || ch != h) && w > 0 && h > 0) emscripten_set_canvas_element_size("#canvas", w, h);
+}
+
 void frame() {
     Page& page = *g_page;
     if (!page.launched && !launch(page)) return;
     if (!page.window) return;
+    fitSoftwareCanvas(*page.window);
     SceneController& controller = SceneController::instance();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -154,9 +167,8 @@ void frame() {
 }  // namespace
 
 bool start(const Config& config) {
-    // Keys reach the game wherever the page has the focus, and the browser
-    // keeps its own keys (reload, zoom) working.
-    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#window");
+    // Keys are taken from the whole page (SDL's default, the window object),
+    // so they work whatever element has the focus.
     if (!sdl::startSystem(config.app)) return false;
     installTextMeasurer(config.fontFamilies);
     View::setFactory([](const std::string& title) -> std::unique_ptr<View> {
