@@ -10,9 +10,24 @@ void DataHelper::setSilent(bool silent) {
     store.flush();
 }
 
-int DataHelper::getLevel() { return engine::SettingsStore::instance().getInt(KEY_LEVEL, GAME_LEVEL_1); }
+namespace {
+std::optional<int> inMemory;
+}
+
+void DataHelper::keepLevelInMemory(std::optional<GameLevel> start) {
+    inMemory = start ? std::optional<int>(static_cast<int>(*start)) : std::nullopt;
+}
+
+int DataHelper::getLevel() {
+    if (inMemory) return *inMemory;
+    return engine::SettingsStore::instance().getInt(KEY_LEVEL, GAME_LEVEL_1);
+}
 
 void DataHelper::setLevel(GameLevel level) {
+    if (inMemory) {
+        inMemory = static_cast<int>(level);
+        return;
+    }
     auto& store = engine::SettingsStore::instance();
     store.setInt(KEY_LEVEL, static_cast<int>(level));
     store.flush();

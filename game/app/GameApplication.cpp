@@ -8,6 +8,7 @@
 #include "engine/scene.h"
 #include "engine/scene_controller.h"
 #include "play/TestHooks.h"
+#include "play/DemoPlayer.h"
 #include "scenes/LevelScene.h"
 #include "scenes/LevelScene_1.h"
 #include "scenes/LevelScene_2.h"
@@ -83,8 +84,11 @@ bool GameApplication::onLaunch() {
     // 7. The first scene. A stored level other than 1 or 2 (a hand-edited or
     // foreign settings file) starts level 1 rather than leaving the screen empty.
     // A level asked for by the harness starts for this run only; the saved one stays.
-    engine::Scene* scene = askedLevel == 2   ? LevelScene_2::create()
-                           : askedLevel == 1 ? LevelScene_1::create()
+    // The game playing itself starts with level 1 and seeds its course here.
+    const int demoLevel = DemoPlayer::startIfAsked();
+    const int firstLevel = demoLevel ? demoLevel : askedLevel;
+    engine::Scene* scene = firstLevel == 2   ? LevelScene_2::create()
+                           : firstLevel == 1 ? LevelScene_1::create()
                                              : getRunningLevel();
     if (!scene) scene = LevelScene_1::create();
 
@@ -101,6 +105,7 @@ bool GameApplication::onLaunch() {
     }
     controller.runWithScene(scene);
     scripted::launchedTestHooks();
+    DemoPlayer::launched();
     return true;
 }
 

@@ -79,4 +79,20 @@ TEST_F(FrameClockTest, StepsByTheElapsedTimeCappedAndNothingInTheBackground) {
     EXPECT_NEAR(steps[4], 1.0f / 60, 1e-6);
 }
 
+TEST_F(FrameClockTest, FramesOnTheClockAreDueWhateverThePace) {
+    FrameClock clock;
+    const double step = 1.0 / 60;
+    EXPECT_EQ(clock.dueFrames(5.0, step), 1);              // the first call owes a frame
+    EXPECT_EQ(clock.dueFrames(5.0 + 0.5 * step, step), 0); // a fast display waits
+    EXPECT_EQ(clock.dueFrames(5.0 + 1.0 * step, step), 1);
+    EXPECT_EQ(clock.dueFrames(5.0 + 3.2 * step, step), 2); // a slow one catches up
+    EXPECT_EQ(clock.dueFrames(5.0 + 4.0 * step, step), 1); // and keeps what was left over
+    EXPECT_EQ(clock.dueFrames(60.0, step), 15);            // a stall counts as the cap
+    SceneController::instance().stopAnimation();
+    EXPECT_EQ(clock.dueFrames(61.0, step), 0);
+    SceneController::instance().startAnimation();
+    EXPECT_EQ(clock.dueFrames(70.0, step), 1);  // the time stopped is not owed
+    EXPECT_TRUE(steps.empty());                 // it only counts; the loop steps
+}
+
 }  // namespace

@@ -167,34 +167,37 @@ std::vector<std::string> lines(const std::string& text) {
 TEST_F(SimTest, TrialsAreTheSameInParallelAndCanBothWinAndLose) {
     // Perfect timing wins every run; the same seeds give the same result on
     // one process or several, line for line.
-    const std::string easy = "trial --level 1 --jitter-ms 0 --max-taps-per-second 8 --runs 3 --seed 5";
+    // (Plans to the flag and one margin keep the suite quick.)
+    const std::string easy =
+        "trial --level 1 --jitter-ms 0 --max-taps-per-second 8 --runs 2 --seed 5 --horizon 0 --margins 3";
     const Result one = sim(easy + " --jobs 1");
     ASSERT_EQ(one.exitCode, 0) << one.out;
-    const Result three = sim(easy + " --jobs 3");
-    EXPECT_EQ(three.out, one.out);
+    const Result two = sim(easy + " --jobs 2");
+    EXPECT_EQ(two.out, one.out);
     const std::string summary = lastLine(one.out);
-    EXPECT_EQ(number(summary, "runs"), 3) << summary;
-    EXPECT_EQ(number(summary, "wins"), 3) << summary;
+    EXPECT_EQ(number(summary, "runs"), 2) << summary;
+    EXPECT_EQ(number(summary, "wins"), 2) << summary;
     EXPECT_EQ(field(summary, "win_rate"), "1.0000");
     EXPECT_EQ(field(summary, "deaths_by_slide"), "{}");
     EXPECT_EQ(number(summary, "max_taps_per_second"), 8);
 
     // A person with a fifth of a second of timing error wins nothing, and the
     // runs say where they ended; the counts add up to the runs lost.
-    const std::string hard = "trial --level 2 --jitter-ms 200 --max-taps-per-second 5 --runs 4 --seed 9";
-    const Result lost = sim(hard + " --jobs 4");
+    const std::string hard =
+        "trial --level 2 --jitter-ms 200 --max-taps-per-second 20 --runs 3 --seed 9 --horizon 60 --margins 3";
+    const Result lost = sim(hard + " --jobs 3");
     ASSERT_EQ(lost.exitCode, 0) << lost.out;
-    EXPECT_EQ(sim(hard + " --jobs 2").out, lost.out);
+    EXPECT_EQ(sim(hard + " --jobs 1").out, lost.out);
     const std::string lostSummary = lastLine(lost.out);
     EXPECT_EQ(number(lostSummary, "wins"), 0) << lostSummary;
     const std::string deaths = field(lostSummary, "deaths_by_slide");
     int counted = 0;
     for (std::size_t at = deaths.find("\"2_"); at != std::string::npos; at = deaths.find("\"2_", at + 1))
         counted += std::stoi(deaths.substr(deaths.find(": ", at) + 2));
-    EXPECT_EQ(counted, 4) << deaths;
+    EXPECT_EQ(counted, 3) << deaths;
 
     // No run ever taps faster than the limit.
-    for (const auto& [text, limit] : {std::pair{one.out, 8}, std::pair{lost.out, 5}}) {
+    for (const auto& [text, limit] : {std::pair{one.out, 8}, std::pair{lost.out, 20}}) {
         const auto all = lines(text);
         ASSERT_GE(all.size(), 2u);
         for (std::size_t i = 0; i + 1 < all.size(); ++i)

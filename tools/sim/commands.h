@@ -65,6 +65,12 @@ struct TrialOptions {
     bool verbose = false;
 };
 
+struct DemoPlanOptions {
+    std::string out;
+    std::string assets;
+    bool verbose = false;
+};
+
 struct FlowOptions {
     std::uint32_t seed = 1;
     std::string assets;
@@ -81,6 +87,7 @@ int runPlay(const PlayOptions& options);
 int runMap(const MapOptions& options);
 int runFlow(const FlowOptions& options);
 int runTrial(const TrialOptions& options);
+int runDemoPlans(const DemoPlanOptions& options);
 
 /// The frame in which the start button is pressed after a launch.
 constexpr int kLaunchPressAge = scripted::kStartPressAge;

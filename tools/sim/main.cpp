@@ -26,6 +26,7 @@ const char* const kUsage =
     "      line with S ms of timing error and at most R taps a second (33, 8, 40, 1;\n"
     "      --jobs: processes at once, one per core by default)\n"
     "  pelmora-sim flow [--seed N]\n"
+    "  pelmora-sim demo-plans --out DIR   (the winning plans that pelmora --demo plays)\n"
     "autopilot options (play, map): --margin POINTS (room kept to anything solid, 3),\n"
     "  --beam N (lines kept per candy count, 100), --max-taps-per-second R (no limit)\n"
     "common options: --assets DIR (the built game assets), --verbose\n";
@@ -188,6 +189,19 @@ int trial(Args& args) {
     return sim::runTrial(o);
 }
 
+int demoPlans(Args& args) {
+    sim::DemoPlanOptions o;
+    while (args.more()) {
+        const std::string a = args.next();
+        if (a == "--out") o.out = args.value(a);
+        else if (a == "--assets") o.assets = args.value(a);
+        else if (a == "--verbose") o.verbose = true;
+        else throw Usage{"demo-plans: unknown option '" + a + "'"};
+    }
+    if (o.out.empty()) throw Usage{"demo-plans needs --out DIR"};
+    return sim::runDemoPlans(o);
+}
+
 int flow(Args& args) {
     sim::FlowOptions o;
     while (args.more()) {
@@ -212,6 +226,7 @@ int main(int argc, char** argv) {
         if (command == "map") return map(args);
         if (command == "flow") return flow(args);
         if (command == "trial") return trial(args);
+        if (command == "demo-plans") return demoPlans(args);
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(kUsage, stdout);
             return sim::kExitOk;

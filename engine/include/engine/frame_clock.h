@@ -23,6 +23,12 @@ public:
     /// drawn only with `draw`.
     bool tickFixed(double seconds, bool draw = true);
 
+    /// How many frames of exactly `step` seconds are due at `now`: the time
+    /// since the last call, with what was left over then (the first call owes
+    /// one frame; a long gap counts as the cap; nothing in the background or
+    /// while the controller is stopped). The caller steps them with tickFixed.
+    int dueFrames(double now, double step);
+
     /// The application leaves the foreground: its hook runs once and frames stop.
     void toBackground(Application& app);
     /// The application comes back: its hook runs once; the gap is not stepped.
@@ -36,6 +42,7 @@ private:
     bool _background = false;
     bool _hasLast = false;
     double _last = 0;
+    double _owed = 0;  // seconds not yet stepped, for dueFrames
 };
 
 }  // namespace engine

@@ -65,11 +65,15 @@ void setParameters(std::map<std::string, std::string> parameters);
 /// How the loop turns display frames into steps. By default one step per
 /// display frame by the time that passed; a driver with `fixedFrames` > 0
 /// steps that many frames of `fixedSeconds` each per display frame instead
-/// (a replay that must be the same frame for frame on every machine).
+/// (a replay that must be the same frame for frame on every machine). With
+/// `onTheClock`, frames of `fixedSeconds` are stepped as many as the clock
+/// has gone on by, whatever the display's pace (a plan made on fixed frames,
+/// played at the real speed); `fixedFrames` is then not used.
 /// `beforeStep` and `afterStep` run around every step.
 struct FrameDriver {
     int fixedFrames = 0;
     double fixedSeconds = 1.0 / 60.0;
+    bool onTheClock = false;
     std::function<void()> beforeStep;
     std::function<void()> afterStep;
 };

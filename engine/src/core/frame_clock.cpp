@@ -27,6 +27,22 @@ bool FrameClock::tickFixed(double seconds, bool draw) {
     return true;
 }
 
+int FrameClock::dueFrames(double now, double step) {
+    SceneController& controller = SceneController::instance();
+    if (_background || !controller.isAnimating() || controller.isEnded() || !(step > 0)) {
+        _hasLast = false;
+        return 0;
+    }
+    _owed = _hasLast ? _owed + std::clamp(now - _last, 0.0, kMaxStepSeconds) : step;
+    _last = now;
+    _hasLast = true;
+    // A hair of slack, so that a display at exactly the step's pace does not
+    // drop a frame to rounding.
+    const int frames = static_cast<int>((_owed + step * 0.001) / step);
+    _owed = std::max(0.0, _owed - frames * step);
+    return frames;
+}
+
 void FrameClock::toBackground(Application& app) {
     if (_background) return;
     _background = true;

@@ -30,6 +30,16 @@ namespace backend {
 bool stepFrames(FrameClock& clock, double now) {
     // Copied: a step may change the driver (a replay that ends).
     const FrameDriver driver = frameDriver();
+    if (driver.onTheClock) {
+        const int due = clock.dueFrames(now, driver.fixedSeconds);
+        for (int i = 0; i < due; ++i) {
+            if (driver.beforeStep) driver.beforeStep();
+            // One picture a display frame: the last of the frames that were due.
+            if (!clock.tickFixed(driver.fixedSeconds, i + 1 == due)) return i > 0;
+            if (driver.afterStep) driver.afterStep();
+        }
+        return due > 0;
+    }
     if (driver.fixedFrames <= 0) {
         if (driver.beforeStep && !clock.inBackground()) driver.beforeStep();
         const bool stepped = clock.tick(now);

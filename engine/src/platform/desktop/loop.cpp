@@ -108,7 +108,11 @@ int drive(Application& app) {
         if (quit || window->shouldClose() || controller.isEnded()) break;
 
         const Uint64 frameStart = SDL_GetPerformanceCounter();
-        if (!stepFrames(clock, static_cast<double>(frameStart) / frequency)) continue;
+        if (!stepFrames(clock, static_cast<double>(frameStart) / frequency)) {
+            // Frames kept to the clock and none due yet: wait a little rather than spin.
+            if (frameDriver().onTheClock && controller.isAnimating()) SDL_Delay(1);
+            continue;
+        }
         if (controller.isEnded()) break;
 
         if (paceByHand) {
