@@ -2,6 +2,7 @@
 // locale, the text measurer and the sound backend are set up, and shutting
 // down gives everything back. Without a home folder the settings last for the
 // run, said once, and nothing lands where the game was started.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -71,6 +72,32 @@ TEST(DesktopPlatform, InstallSetsUpTheDeviceAndShutdownGivesItBack) {
         EXPECT_EQ(SDL_WasInit(0), 0u);
     }
     SettingsStore::instance().setFolder(oldFolder);
+}
+
+TEST(DesktopPlatform, WithoutASoundDeviceTheStartSaysSoOnceAndNothingElse) {
+    // ALSA sent to a configuration that is not there finds no device and
+    // prints a dozen lines about it, as on a machine with no sound card,
+    // whatever this one has. In a fresh process of its own, since the line is
+    // said once a run.
+    enginetest::TempDir dir("quiet-start");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "alsa", 1);
+            setenv("ALSA_CONFIG_PATH", dir.file("absent/asound.conf").c_str(), 1);
+            setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+            platform::Config config;
+            config.organisation = "pelmora-tests";
+            config.app = "quiet-start";
+            config.fontFamilies = desktoptest::kTestFontFamilies;
+            const bool silent = platform::install(config) && SoundEffectPlayer::instance().isSilentBackend();
+            platform::shutdown();
+            platform::install(config);  // a second start in the same run says nothing more
+            platform::shutdown();
+            std::fflush(stderr);
+            std::_Exit(silent ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "^\\[warning\\] audio: sound is off: no audio device was found\n$");
 }
 
 TEST(DesktopPlatform, WithoutAHomeFolderTheSettingsStayInMemoryForTheRun) {

@@ -1,5 +1,7 @@
 #pragma once
-// Debug log to standard error.
+// The log, on standard error: warnings and errors always, debug lines only
+// when the environment variable PELMORA_DEBUG is set (to anything but "" or
+// "0"), so a player's console shows what matters and nothing else.
 
 #include <string>
 

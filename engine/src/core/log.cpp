@@ -1,6 +1,8 @@
 #include "engine/log.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace engine {
 
@@ -13,7 +15,13 @@ void write(const char* level, const char* tag, const std::string& message) {
 }
 }  // namespace
 
-void logDebug(const char* tag, const std::string& message) { write("debug", tag, message); }
+void logDebug(const char* tag, const std::string& message) {
+    static const bool wanted = [] {
+        const char* v = std::getenv("PELMORA_DEBUG");
+        return v && *v && std::strcmp(v, "0") != 0;
+    }();
+    if (wanted) write("debug", tag, message);
+}
 
 void logWarning(const char* tag, const std::string& message) {
     ++g_warnings;

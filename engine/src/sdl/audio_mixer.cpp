@@ -40,16 +40,20 @@ void PeakLimiter::process(float* samples, int frames, int channels) {
 
 std::unique_ptr<MixerBackend> MixerBackend::open(std::string& whyNot) {
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        whyNot = std::string("no audio system: ") + SDL_GetError();
+        whyNot = std::string("no audio system (") + SDL_GetError() + ")";
         return nullptr;
     }
+    // No device listed (0; -1 is a driver that cannot list them) and none
+    // that opens: nothing was found, and SDL's error says no more than that.
+    const bool noneListed = SDL_GetNumAudioDevices(0) == 0;
     // MP3 comes built into SDL_mixer; Mix_Init only loads optional decoders.
     Mix_Init(MIX_INIT_MP3);
     // Float samples: SDL_mixer adds channels up without clipping them, so the
     // limiter sees the true sum and brings it under full scale; SDL converts
     // for a device that wants another format.
     if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
-        whyNot = std::string("no audio device: ") + Mix_GetError();
+        whyNot = noneListed ? std::string("no audio device was found")
+                            : std::string("the audio device did not open (") + Mix_GetError() + ")";
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;

@@ -55,7 +55,11 @@ bool startSystem(const std::string& appName) {
         SoundEffectPlayer::instance().setBackend(std::move(mixer));
     } else {
         SoundEffectPlayer::instance().setBackend(nullptr);
-        if (!g_silentReported) logWarning("audio", whyNot + "; sound effects are silent");
+        // One line, once a run. A machine with no sound device at all is
+        // common (servers, containers, a muted laptop without its card) and
+        // is no fault: say only that; a device that is there but does not
+        // open gets its reason.
+        if (!g_silentReported) logWarning("audio", "sound is off: " + whyNot);
         g_silentReported = true;
     }
     return true;

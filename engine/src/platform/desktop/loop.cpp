@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/scene_controller.h"
 #include "input.h"
+#include "native/native.h"
 #include "platform_backend.h"
 #include "system.h"
 #include "window_view.h"
@@ -20,7 +21,10 @@ namespace engine::platform::backend {
 bool start(const Config& config) {
     // A game in a window: leave the desktop's compositor on (SDL would turn it off).
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (!sdl::startSystem(config.app)) return false;
+    {
+        const native::QuietAlsa quiet;  // while the sound device is probed
+        if (!sdl::startSystem(config.app)) return false;
+    }
     platform::installTextMeasurer(config.fontFamilies);
     View::setFactory([](const std::string& title) -> std::unique_ptr<View> {
         const std::string& name = title.empty() ? platform::config().windowTitle : title;

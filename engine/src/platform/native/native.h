@@ -2,6 +2,7 @@
 // What the back ends of a native program (desktop, headless) share: the
 // folder of the executable and the fonts that fontconfig knows.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,20 @@ std::string assetsBesideExecutable(const std::string& app);
 std::vector<sdl::FontFile> fontconfigFiles(const std::vector<std::string>& families);
 /// Frees fontconfig's caches (after the font files were let go of).
 void releaseFontconfig();
+
+/// While it lives, ALSA's own error lines stay off the console: hold one
+/// while SDL probes the sound device, so a machine without one hears the
+/// game's single line about it and nothing else.
+class QuietAlsa {
+public:
+    QuietAlsa();
+    ~QuietAlsa();
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
 
 }  // namespace engine::platform::native
