@@ -13,6 +13,7 @@
 #include "desktop_support.h"
 #include "engine/desktop.h"
 #include "mp3_info.h"
+#include "raw_mix.h"
 
 using namespace engine;
 
@@ -216,19 +217,10 @@ TEST(AudioRecording, TheMostEffectsAtOnceNeverClipTheRecordedMix) {
         }
         recording->waitForMix(recording->mixedSeconds() + 0.6);
     }
-    std::ifstream in(dir.file("mix.raw"), std::ios::binary);
-    std::vector<float> mix;
-    float sample = 0;
-    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) mix.push_back(sample);
-    ASSERT_GT(mix.size(), 44100u * 2);
-    long clipped = 0;
-    float peak = 0;
-    for (float v : mix) {
-        clipped += std::fabs(v) >= 1.0f;
-        peak = std::max(peak, std::fabs(v));
-    }
-    EXPECT_EQ(clipped, 0);
-    EXPECT_GT(peak, 0.9f);  // it did play, and loud
+    const testmix::MixFigures mix = testmix::readRawMix(dir.file("mix.raw"));
+    ASSERT_GT(mix.samples, 44100u * 2);
+    EXPECT_EQ(mix.clipped, 0);
+    EXPECT_GT(mix.peak, 0.9f);  // it did play, and loud
     EXPECT_TRUE(SoundEffectPlayer::instance().isSilentBackend());  // the recording ended
 }
 

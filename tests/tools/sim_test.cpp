@@ -23,6 +23,7 @@
 
 #include "commands.h"
 #include "input.h"
+#include "raw_mix.h"
 #include "engine/engine.h"
 #include "scenes/BaseLevelScene.h"
 #include "sprites/TomSprite.h"
@@ -288,19 +289,10 @@ TEST_F(SimTest, TheRecordedMixOfAnAutopilotRunNeverClips) {
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_GT(number(lastLine(r.out), "taps"), 20);
     EXPECT_GT(static_cast<int>(std::count(r.out.begin(), r.out.end(), '/')), 2);  // candies were eaten
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<float> mix;
-    float sample = 0;
-    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) mix.push_back(sample);
-    EXPECT_GT(mix.size(), static_cast<std::size_t>(16 * 44100 * 2));  // the run and the last effects' tails
-    long clipped = 0;
-    float peak = 0;
-    for (float v : mix) {
-        clipped += std::fabs(v) >= 1.0f;
-        peak = std::max(peak, std::fabs(v));
-    }
-    EXPECT_EQ(clipped, 0);
-    EXPECT_GT(peak, 0.5f);  // the effects were heard
+    const testmix::MixFigures mix = testmix::readRawMix(raw);
+    EXPECT_GT(mix.samples, static_cast<std::size_t>(16 * 44100 * 2));  // the run and the last effects' tails
+    EXPECT_EQ(mix.clipped, 0);
+    EXPECT_GT(mix.peak, 0.5f);  // the effects were heard
 }
 
 // --- keys on the dialogs ------------------------------------------------------------------
