@@ -100,4 +100,32 @@ TEST(TextLayoutTest, BreakPlacesAndLoneLines) {
     EXPECT_EQ(decodeCodes("a\xE7\xB3z"), (std::vector<std::uint32_t>{'a', 0xFFFD, 0xFFFD, 'z'}));
 }
 
+TEST(TextLayoutTest, ShrinkToFitTakesTheLargestSizeThatFits) {
+    // At size s a Latin letter is s/2 pixels wide and a line s pixels high, 1.2 s apart.
+    auto metricsAt = [](int size) {
+        Metrics m;
+        m.lineSkip = size * 6 / 5;
+        m.lineHeight = size;
+        m.width = [size](std::string_view piece) { return static_cast<int>(piece.size()) * size / 2; };
+        return m;
+    };
+    const std::string text = "Great, you have won! Next level is more fun!";  // 44 letters
+    for (const auto& [boxW, boxH] : {std::pair{258, 58}, std::pair{516, 116}, std::pair{120, 200}, std::pair{600, 30}}) {
+        const Block block = fitBlock(text, 40, 4, boxW, boxH, metricsAt);
+        EXPECT_TRUE(block.fits) << boxW << " x " << boxH;
+        EXPECT_LE(block.width, boxW);
+        EXPECT_LE(block.height, boxH);
+        if (block.size < 40) {
+            EXPECT_FALSE(layBlock(text, block.size + 1, boxW, boxH, metricsAt(block.size + 1)).fits)
+                << "shrunk more than needed in " << boxW << " x " << boxH;
+        }
+    }
+    // Nothing fits: the smallest size, said so; no font: nothing at all.
+    EXPECT_FALSE(fitBlock(text, 40, 4, 10, 10, metricsAt).fits);
+    EXPECT_EQ(fitBlock(text, 40, 4, 10, 10, metricsAt).size, 4);
+    const Block none = fitBlock(text, 40, 4, 258, 58, [](int) { return Metrics(); });
+    EXPECT_FALSE(none.fits);
+    EXPECT_TRUE(none.lines.empty());
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // Text layout that does not depend on fonts: UTF-8 decoding, where a line may
-// break, and breaking a text into lines within a width. Widths come from a
-// callback, so every platform lays text out with the same code and its own
-// fonts.
+// break, breaking a text into lines within a width, and shrink-to-fit in a
+// box. Widths and line heights come from callbacks, so every platform lays
+// text out with the same code and its own fonts.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,5 +53,31 @@ using WidthFunction = std::function<int(std::string_view)>;
 /// word that is wider than `maxWidth` on its own, which breaks between its
 /// characters. Spaces at a break are dropped.
 std::vector<std::string> breakLines(std::string_view text, int maxWidth, const WidthFunction& width);
+
+/// How the platform's fonts set a text at one size, in pixels.
+struct Metrics {
+    int lineSkip = 0;    ///< from one baseline to the next; 0: no font at this size
+    int lineHeight = 0;  ///< of one line
+    WidthFunction width;
+};
+
+/// A text's lines at one size, in pixels.
+struct Block {
+    std::vector<std::string> lines;
+    int size = 0;      ///< the font size they are set at
+    int width = 0;     ///< of the widest line
+    int height = 0;    ///< of the whole block
+    bool fits = true;  ///< within the box they were laid out for (false without a font)
+};
+
+/// The lines of `text` at `size`: broken within `boxWidth` (0: only at
+/// newlines), measured, and whether they fit in `boxWidth` x `boxHeight`
+/// (0: no limit that way).
+Block layBlock(std::string_view text, int size, int boxWidth, int boxHeight, const Metrics& metrics);
+/// Shrink-to-fit: the block at the largest size from `size` down to
+/// `minSize` that fits in the box; when none does, the one at `minSize`
+/// (`fits` false). `metricsAt` gives the fonts' metrics at a size.
+Block fitBlock(std::string_view text, int size, int minSize, int boxWidth, int boxHeight,
+               const std::function<Metrics(int)>& metricsAt);
 
 }  // namespace engine::text

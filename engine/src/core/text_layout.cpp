@@ -233,4 +233,30 @@ std::vector<std::string> breakLines(std::string_view text, int maxWidth, const W
     return lines;
 }
 
+Block layBlock(std::string_view text, int size, int boxWidth, int boxHeight, const Metrics& metrics) {
+    Block out;
+    out.size = size;
+    if (metrics.lineSkip <= 0 || !metrics.width) {
+        out.fits = false;
+        return out;
+    }
+    out.lines = breakLines(text, boxWidth, metrics.width);
+    out.height = metrics.lineHeight + metrics.lineSkip * static_cast<int>(out.lines.size() - 1);
+    for (const std::string& line : out.lines) out.width = std::max(out.width, metrics.width(line));
+    if (boxWidth > 0 && out.width > boxWidth) out.fits = false;
+    if (boxHeight > 0 && out.height > boxHeight) out.fits = false;
+    return out;
+}
+
+Block fitBlock(std::string_view text, int size, int minSize, int boxWidth, int boxHeight,
+               const std::function<Metrics(int)>& metricsAt) {
+    Block last;
+    for (int s = size; s >= std::min(size, minSize); --s) {
+        const Metrics metrics = metricsAt(s);
+        last = layBlock(text, s, boxWidth, boxHeight, metrics);
+        if (last.fits || metrics.lineSkip <= 0) return last;
+    }
+    return last;
+}
+
 }  // namespace engine::text

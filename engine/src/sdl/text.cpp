@@ -208,32 +208,40 @@ void FontLibrary::lineMetrics(const std::vector<TextRun>& runs, int pixelSize, T
     out.height = out.ascent + below;  // of one line
 }
 
-TextLayout FontLibrary::layout(const std::string& text, int pixelSize, int boxWidth, int boxHeight) {
-    TextLayout out;
-    out.pixelSize = pixelSize;
+text::Metrics FontLibrary::metrics(std::string_view text, int pixelSize, int& ascent) {
     // An empty text still has the height of a line of the first face.
-    std::vector<TextRun> all = runs(text.empty() ? std::string_view(" ") : std::string_view(text));
-    lineMetrics(all, pixelSize, out);
-    if (out.lineSkip <= 0) {
-        out.fits = false;
-        return out;
-    }
-    out.lines = text::breakLines(text, boxWidth, [&](std::string_view piece) { return width(piece, pixelSize); });
-    out.height += out.lineSkip * static_cast<int>(out.lines.size() - 1);
-    for (const std::string& line : out.lines) out.width = std::max(out.width, width(line, pixelSize));
-    if (boxWidth > 0 && out.width > boxWidth) out.fits = false;
-    if (boxHeight > 0 && out.height > boxHeight) out.fits = false;
-    return out;
+    TextLayout one;
+    lineMetrics(runs(text.empty() ? std::string_view(" ") : text), pixelSize, one);
+    ascent = one.ascent;
+    return {one.lineSkip, one.height, [this, pixelSize](std::string_view piece) { return width(piece, pixelSize); }};
+}
+
+TextLayout FontLibrary::layout(const std::string& text, int pixelSize, int boxWidth, int boxHeight) {
+    int ascent = 0;
+    const text::Metrics m = metrics(text, pixelSize, ascent);
+    return fromBlock(text::layBlock(text, pixelSize, boxWidth, boxHeight, m), m, ascent);
 }
 
 TextLayout FontLibrary::layoutToFit(const std::string& text, int pixelSize, int boxWidth, int boxHeight) {
-    TextLayout last;
-    const int minimum = std::min(pixelSize, kMinPixelSize);
-    for (int size = pixelSize; size >= minimum; --size) {
-        last = layout(text, size, boxWidth, boxHeight);
-        if (last.fits || last.lines.empty() || last.lineSkip <= 0) return last;
-    }
-    return last;
+    int ascent = 0;
+    text::Metrics last;
+    const text::Block block = text::fitBlock(text, pixelSize, kMinPixelSize, boxWidth, boxHeight, [&](int size) {
+        last = metrics(text, size, ascent);
+        return last;
+    });
+    return fromBlock(block, last, ascent);
+}
+
+TextLayout FontLibrary::fromBlock(const text::Block& block, const text::Metrics& metrics, int ascent) {
+    TextLayout out;
+    out.lines = block.lines;
+    out.pixelSize = block.size;
+    out.lineSkip = metrics.lineSkip;
+    out.ascent = ascent;
+    out.height = block.height;
+    out.width = block.width;
+    out.fits = block.fits;
+    return out;
 }
 
 namespace {

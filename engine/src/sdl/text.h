@@ -19,6 +19,7 @@
 
 #include "engine/label.h"
 #include "engine/math.h"
+#include "engine/text_layout.h"
 
 namespace engine::sdl {
 
@@ -128,6 +129,9 @@ private:
     int faceOf(std::uint32_t codepoint);
     /// Ascent, line skip and height of the tallest faces among `runs`.
     void lineMetrics(const std::vector<TextRun>& runs, int pixelSize, TextLayout& out);
+    /// How `text` is set at `pixelSize`, for the core's layout; `ascent` too.
+    text::Metrics metrics(std::string_view text, int pixelSize, int& ascent);
+    static TextLayout fromBlock(const text::Block& block, const text::Metrics& metrics, int ascent);
 
     struct FontKey {
         int face;
