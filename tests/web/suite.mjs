@@ -99,9 +99,11 @@ describe('on a 3x phone with touch', () => {
       assert.equal(s.state, RUNNING);
       await shot(page, 'phone-running');
 
-      // Left alone, Tom falls: the run is lost and the message offers a retry.
+      // Left alone, Tom falls: the run is lost and the message offers a retry
+      // (its button takes a touch once the dialog is fully shown).
       s = await until(page, (x) => x.state.startsWith('GAME_STATE_LOST'), 'Tom to fall', 30000);
-      await node(page, 'message_dialog', 20000);
+      s = await until(page, (x) => x.finished, 'the message to be fully shown', 20000);
+      await node(page, 'message_dialog');
       const button = await node(page, 'message_button', 20000);
       insideViewport(button, view, 'the message button');
       await shot(page, 'phone-lost');
@@ -148,10 +150,18 @@ test('the sound switch survives a reload and a browser restart', async () => {
     const t = await openTab(browser, phone, { problems });
     return t.page;
   };
+  // The page writes the settings to IndexedDB after each change, which takes
+  // a moment of its own; a reload in that moment may lose the change, as on
+  // any page. The test reloads once the write is done.
   const toggleSound = async (page, silent) => {
     const button = await node(page, 'sound_button');
     await page.touchscreen.tap(centre(button).x, centre(button).y);
-    return until(page, (x) => x.silent === silent, `silent to become ${silent}`);
+    const s = await until(page, (x) => x.silent === silent, `silent to become ${silent}`);
+    await page.waitForFunction(() => {
+      const storage = window.Module?.pelmoraStorage;
+      return !storage || (storage.state === 'ready' && !storage.saving && !storage.again);
+    }, { timeout: 10000 });
+    return s;
   };
   let browser = await launch({ profile });
   try {
