@@ -117,6 +117,7 @@
     pictureSetFor: pictureSetFor,
     pictureSet: null,
     state: function () { return probe('state'); },
+    probe: probe,
     layout: function () {
       var px = probe('layout');
       if (!px) return null;
@@ -191,6 +192,7 @@
         pelmoraStarted: function () {
           requestAnimationFrame(function () {
             loading.style.display = 'none';
+            window.pelmora.firstFrameMs = performance.now();  // since the navigation started
             window.pelmora.ready = true;
           });
         },

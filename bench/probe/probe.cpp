@@ -43,7 +43,8 @@ double msSince(Clock::time_point t) { return std::chrono::duration<double, std::
 int usage() {
     std::fprintf(stderr,
                  "usage: pelmora_bench_probe launch [--level N] [--frame WxH]\n"
-                 "       pelmora_bench_probe build N [--fonts-started]\n");
+                 "       pelmora_bench_probe build N [--fonts-started]\n"
+            "       pelmora_bench_probe stretch N\n");
     return 2;
 }
 
@@ -113,6 +114,17 @@ int build(int level, bool fontsStarted) {
     return ok ? 0 : 1;
 }
 
+/// Where the benchmarks find level `level`'s densest stretch (the browser
+/// benchmark times the page there).
+int stretch(int level) {
+    bench::setUpGame("res_small", 1.0f);
+    const bench::Stretch s = bench::densestStretch(level);
+    std::printf("{\"mode\":\"stretch\",\"level\":%d,\"seed\":%u,\"first_frame\":%d,\"frames\":%d,"
+                "\"animated\":%d,\"bodies\":%d}\n",
+                level, static_cast<unsigned>(bench::kSeed), s.firstFrame, s.frames, s.animated, s.bodies);
+    return s.frames > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,6 +143,7 @@ int main(int argc, char** argv) {
         }
         return launch(level, width, height);
     }
+    if (mode == "stretch" && argc == 3) return stretch(std::atoi(argv[2]));
     if (mode == "build" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--fonts-started") == 0)))
         return build(std::atoi(argv[2]), argc == 4);
     return usage();

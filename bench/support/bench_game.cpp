@@ -46,7 +46,7 @@ void setUpGame(const std::string& resourceSet, float contentScale) {
     std::atexit(removeSettings);
     engine::SettingsStore::instance().setFolder(g_settings.string());
     engine::Device::setLanguageOverride("en");
-    engine::Random::seed(2024);
+    engine::Random::seed(kSeed);
     auto& controller = engine::SceneController::instance();
     controller.setDesignResolutionSize(DESIGN_SIZE.width, DESIGN_SIZE.height, engine::ResolutionPolicy::FILL_AND_CROP);
     controller.setContentScaleFactor(contentScale);
@@ -74,7 +74,7 @@ BaseLevelScene* runLevel(int number) {
     auto& controller = engine::SceneController::instance();
     controller.end();
     engine::ReleasePool::instance().drain();
-    engine::Random::seed(2024);
+    engine::Random::seed(kSeed);
     engine::Scene* scene = number == 1 ? LevelScene_1::create() : LevelScene_2::create();
     BaseLevelScene* level = levels::levelOf(scene);
     if (!level) {

@@ -3,6 +3,7 @@
 // it, a level running with the hero out of the way, and the stretches of a
 // course that the frame benchmarks hold the camera on.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ int awakeAnimatedPieces(const BaseLevelScene* level);
 int bodiesInWorld(const BaseLevelScene* level);
 
 /// A run of frames in which the same slides are awake (none wakes or retires).
+/// The seed of every benchmarked course (the browser benchmark plays the same one).
+constexpr std::uint32_t kSeed = 2024;
+
 struct Stretch {
     int firstFrame = 0;  ///< frames stepped after the start of the run when it begins
     int frames = 0;      ///< how long it lasts

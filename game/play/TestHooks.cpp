@@ -29,6 +29,7 @@ struct Hooks {
     std::vector<int> taps;  // sorted
     std::size_t nextTap = 0;
     int speed = 1;
+    int slowFrom = 0;  // from this level frame on, one frame per display frame (0: never)
     // The level's end as first seen, so that its figures hold while the page runs on.
     const BaseLevelScene* endedLevel = nullptr;
     int endedFrames = 0;
@@ -63,6 +64,11 @@ void beforeStep() {
         ++h.nextTap;
     }
     if (tap) tapNext();
+    if (h.slowFrom > 0 && age >= h.slowFrom && engine::platform::frameDriver().fixedFrames != 1) {
+        engine::platform::FrameDriver driver = engine::platform::frameDriver();
+        driver.fixedFrames = 1;
+        engine::platform::setFrameDriver(driver);
+    }
 }
 
 void afterStep() {
@@ -222,6 +228,12 @@ int startTestHooks() {
         if (!parseNumber(text, h.speed) || h.speed < 1 || h.speed > 1000) {
             engine::logWarning("hooks", "speed=" + text + " is not a number from 1 to 1000; replays at 1");
             h.speed = 1;
+        }
+    }
+    if (const std::string text = parameter("from"); !text.empty()) {
+        if (!parseNumber(text, h.slowFrom) || h.slowFrom < 1) {
+            engine::logWarning("hooks", "from=" + text + " is not a frame number (1 or more); ignored");
+            h.slowFrom = 0;
         }
     }
     if (const auto& p = engine::platform::parameters(); p.count("taps")) {

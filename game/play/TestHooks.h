@@ -1,6 +1,8 @@
 #pragma once
 // What a test harness may ask of the game through the platform, harmless to
-// players: launch parameters (seed, level, taps, speed) and two probes,
+// players: launch parameters (seed, level, taps, speed, and from: the level
+// frame from which a fast replay goes on at one frame per display frame, as
+// a benchmark wants) and two probes,
 // "state" (the run as the simulator's JSON line has it, and the settings)
 // and "layout" (where the dialogs, buttons and HUD are, in frame pixels).
 

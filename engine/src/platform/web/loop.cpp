@@ -8,7 +8,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/scene_controller.h"
@@ -64,6 +68,28 @@ namespace backend {
 
 namespace {
 
+/// How long the program worked in each of the last animation frames (the
+/// figure a benchmark wants: the browser's own work is not in it).
+struct FrameWork {
+    static constexpr int kKept = 1024;
+    double ms[kKept] = {};
+    int count = 0;  // since the last report, at most kKept kept
+    void add(double value) { ms[count++ % kKept] = value; }
+    std::string report() {
+        const int n = count < kKept ? count : kKept;
+        std::vector<double> sorted(ms, ms + n);
+        std::sort(sorted.begin(), sorted.end());
+        double sum = 0;
+        for (double v : sorted) sum += v;
+        char text[160];
+        std::snprintf(text, sizeof text, "{\"frames\": %d, \"mean_ms\": %.4f, \"p95_ms\": %.4f, \"max_ms\": %.4f}", n,
+                      n ? sum / n : 0.0, n ? sorted[static_cast<std::size_t>((n - 1) * 0.95)] : 0.0,
+                      n ? sorted.back() : 0.0);
+        count = 0;
+        return text;
+    }
+};
+
 struct Page {
     Application* app = nullptr;
     sdl::WindowView* window = nullptr;
@@ -71,6 +97,7 @@ struct Page {
     FrameClock clock;
     bool launched = false;
     bool hidden = false;
+    FrameWork work;
 };
 Page* g_page = nullptr;
 
@@ -132,6 +159,12 @@ bool launch(Page& page) {
         return false;
     }
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+    // For benchmarks: the program's work per frame since the last question,
+    // and the size of its memory.
+    setProbe("frame_work", [] { return g_page->work.report(); });
+    setProbe("memory", [] {
+        return "{\"wasm_bytes\": " + std::to_string(__builtin_wasm_memory_size(0) * 65536ull) + "}";
+    });
     pelmora_page_call("pelmoraStarted", nullptr);
     return true;
 }
@@ -152,6 +185,7 @@ void frame() {
     Page& page = *g_page;
     if (!page.launched && !launch(page)) return;
     if (!page.window) return;
+    const double started = emscripten_get_now();
     fitSoftwareCanvas(*page.window);
     SceneController& controller = SceneController::instance();
     SDL_Event e;
@@ -161,7 +195,7 @@ void frame() {
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) page.input.cancel();
         page.input.handle(e, page.window->windowSize(), controller.getViewport());
     }
-    stepFrames(page.clock, emscripten_get_now() / 1000.0);
+    if (stepFrames(page.clock, started / 1000.0)) page.work.add(emscripten_get_now() - started);
 }
 
 }  // namespace
