@@ -79,7 +79,7 @@ public:
     SoundRecording(const SoundRecording&) = delete;
     SoundRecording& operator=(const SoundRecording&) = delete;
 
-    /// Blocks until the mix has reached `seconds` of sound.
+    /// Blocks until the mix has reached `seconds` of sound (or has not moved for two seconds).
     void waitForMix(double seconds) const;
     double mixedSeconds() const;
     int mixRate() const;

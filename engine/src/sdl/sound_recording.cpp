@@ -80,7 +80,20 @@ double SoundRecording::mixedSeconds() const {
 int SoundRecording::mixRate() const { return _impl->mixer->mixRate(); }
 
 void SoundRecording::waitForMix(double seconds) const {
-    while (mixedSeconds() < seconds) SDL_Delay(1);
+    // A mix that stops moving (the driver could not write) does not hang the
+    // tool: after two seconds without progress the wait gives up.
+    double last = mixedSeconds();
+    Uint64 since = SDL_GetTicks64();
+    while (last < seconds) {
+        SDL_Delay(1);
+        const double now = mixedSeconds();
+        if (now > last) {
+            last = now;
+            since = SDL_GetTicks64();
+        } else if (SDL_GetTicks64() - since > 2000) {
+            return;
+        }
+    }
 }
 
 }  // namespace engine::desktop
