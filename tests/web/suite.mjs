@@ -106,6 +106,8 @@ describe('on a 3x phone with touch', () => {
       await node(page, 'message_dialog');
       const button = await node(page, 'message_button', 20000);
       insideViewport(button, view, 'the message button');
+      // Its button takes a touch only once the message is fully shown.
+      await until(page, (x) => x.finished, 'the message to be fully shown', 20000);
       await shot(page, 'phone-lost');
       await page.touchscreen.tap(centre(button).x, centre(button).y);
       s = await until(page, (x) => x.state === READY && x.taps === 0, 'the retried level');
@@ -230,6 +232,16 @@ test('on a desktop with mouse and keys', async () => {
     await page.keyboard.press('Escape');
     const frames = (await state(page)).frames;
     await until(page, (x) => x.frames > frames + 10, 'frames after Escape');
+
+    // With a dialog up, Enter and Space press its button: left alone Tom
+    // falls, Enter takes the message's retry, Space the tip's start.
+    await until(page, (x) => x.finished, 'Tom to fall and the message to be fully shown', 40000);
+    await page.keyboard.press('Enter');
+    await until(page, (x) => x.state === READY && x.taps === 0, 'Enter to retry the level');
+    await node(page, 'tip_dialog');
+    await new Promise((ok) => setTimeout(ok, 2500));  // the 2.1 s fade into the level takes no input
+    await page.keyboard.press('Space');
+    await until(page, (x) => x.state === RUNNING, 'Space to start the run');
     noProblems(problems);
   } finally {
     await close();
