@@ -96,7 +96,6 @@ struct Page {
     sdl::InputRouter input;
     FrameClock clock;
     bool launched = false;
-    bool hidden = false;
     FrameWork work;
 };
 Page* g_page = nullptr;
@@ -120,12 +119,10 @@ void fail(const std::string& message) {
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (!g_page || !g_page->launched) return EM_FALSE;
     if (e->hidden) {
-        g_page->hidden = true;
         g_page->input.cancel();
         g_page->clock.toBackground(*g_page->app);
         Mix_Pause(-1);
     } else {
-        g_page->hidden = false;
         Mix_Resume(-1);
         g_page->clock.toForeground(*g_page->app);
     }
