@@ -12,9 +12,9 @@ const SlideLayout& Slide_1_06::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -243}, {-192, 4}, {-96, 4}, {-96, -243}}),
-                  polygon({{-96, -243}, {-96, -20}, {48, -20}, {48, -243}}),
-                  polygon({{48, -243}, {48, -20}, {192, 52}, {192, -243}})});
+              {polygon({{-192, -225}, {-192, 22}, {-96, 22}, {-96, -225}}),
+                  polygon({{-96, -225}, {-96, -2}, {48, -2}, {48, -225}}),
+                  polygon({{48, -225}, {48, -2}, {192, 34}, {192, -225}})});
     return layout;
 }
 

@@ -13,8 +13,8 @@ const SlideLayout& Slide_1_09::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -213}, {-192, -26}, {0, -26}, {0, -213}}),
-                  polygon({{0, -213}, {0, -26}, {192, 22}, {192, -213}})});
+              {polygon({{-192, -195}, {-192, -8}, {0, -8}, {0, -195}}),
+                  polygon({{0, -195}, {0, -8}, {192, 4}, {192, -195}})});
     return layout;
 }
 

@@ -12,9 +12,9 @@ const SlideLayout& Slide_1_10::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -237}, {-192, -2}, {-64, -2}, {-64, -237}}),
-                  polygon({{-64, -237}, {-64, 46}, {64, 46}, {64, -237}}),
-                  polygon({{64, -237}, {64, 46}, {192, -50}, {192, -237}})});
+              {polygon({{-192, -201}, {-192, -2}, {-64, -2}, {-64, -201}}),
+                  polygon({{-64, -201}, {-64, 10}, {64, 10}, {64, -201}}),
+                  polygon({{64, -201}, {64, 10}, {192, -14}, {192, -201}})});
     return layout;
 }
 

@@ -14,8 +14,8 @@ const SlideLayout& Slide_1_13::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -207}, {-192, -20}, {-42, -20}, {-42, -207}}),
-                  polygon({{-42, -207}, {-42, 16}, {192, 16}, {192, -207}})});
+              {polygon({{-192, -189}, {-192, -2}, {-42, -2}, {-42, -189}}),
+                  polygon({{-42, -189}, {-42, -2}, {192, -2}, {192, -189}})});
     return layout;
 }
 

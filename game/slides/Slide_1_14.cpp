@@ -15,7 +15,7 @@ const SlideLayout& Slide_1_14::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -207}, {-192, 16}, {192, -20}, {192, -207}})});
+              {polygon({{-192, -189}, {-192, -2}, {192, -2}, {192, -189}})});
     return layout;
 }
 

@@ -12,7 +12,7 @@ const SlideLayout& Slide_1_15::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -237}, {-192, -50}, {0, 46}, {192, -2}, {192, -237}})});
+              {polygon({{-192, -207}, {-192, -20}, {0, 16}, {192, -2}, {192, -207}})});
     return layout;
 }
 

@@ -12,7 +12,7 @@ const SlideLayout& Slide_1_16::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -213}, {-192, 22}, {192, -26}, {192, -213}})});
+              {polygon({{-192, -198}, {-192, 7}, {192, -11}, {192, -198}})});
     return layout;
 }
 

@@ -12,8 +12,8 @@ const SlideLayout& Slide_1_19::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -213}, {-192, -26}, {0, -26}, {0, -213}}),
-                  polygon({{0, -213}, {0, -26}, {192, 22}, {192, -213}})});
+              {polygon({{-192, -189}, {-192, -2}, {0, -2}, {0, -189}}),
+                  polygon({{0, -189}, {0, -2}, {192, -2}, {192, -189}})});
     return layout;
 }
 

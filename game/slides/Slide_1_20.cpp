@@ -12,7 +12,7 @@ const SlideLayout& Slide_1_20::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -237}, {-192, -2}, {192, 46}, {192, -237}})});
+              {polygon({{-192, -213}, {-192, -26}, {192, 22}, {192, -213}})});
     return layout;
 }
 

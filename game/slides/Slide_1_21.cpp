@@ -12,7 +12,7 @@ const SlideLayout& Slide_1_21::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -237}, {-192, 46}, {192, 22}, {192, -237}})});
+              {polygon({{-192, -213}, {-192, 22}, {192, 10}, {192, -213}})});
     return layout;
 }
 

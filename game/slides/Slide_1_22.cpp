@@ -12,7 +12,7 @@ const SlideLayout& Slide_1_22::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -225}, {-192, 34}, {192, -38}, {192, -225}})});
+              {polygon({{-192, -207}, {-192, 16}, {192, -20}, {192, -207}})});
     return layout;
 }
 

@@ -12,7 +12,7 @@ const SlideLayout& Slide_1_25::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -249}, {-192, -62}, {192, 58}, {192, -249}})});
+              {polygon({{-192, -219}, {-192, -32}, {192, 28}, {192, -219}})});
     return layout;
 }
 

@@ -12,8 +12,8 @@ const SlideLayout& Slide_1_30::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -213}, {-192, -2}, {0, 22}, {0, -213}}),
-                  polygon({{0, -213}, {0, 22}, {192, -26}, {192, -213}})});
+              {polygon({{-192, -207}, {-192, 4}, {0, 16}, {0, -207}}),
+                  polygon({{0, -207}, {0, 16}, {192, -20}, {192, -207}})});
     return layout;
 }
 

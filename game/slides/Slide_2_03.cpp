@@ -12,8 +12,8 @@ const SlideLayout& Slide_2_03::layout() {
               // animated pieces
               {1},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -214}, {-192, -25}, {0, -25}, {0, -214}}),
-                  polygon({{0, -214}, {0, 23}, {192, 23}, {192, -214}})});
+              {polygon({{-192, -202}, {-192, -13}, {0, -13}, {0, -202}}),
+                  polygon({{0, -202}, {0, 11}, {192, 11}, {192, -202}})});
     return layout;
 }
 

@@ -15,7 +15,7 @@ const SlideLayout& Slide_2_05::layout() {
               // animated pieces
               {1},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -214}, {-192, 23}, {192, 23}, {192, -214}})});
+              {polygon({{-192, -202}, {-192, 11}, {192, 11}, {192, -202}})});
     return layout;
 }
 

@@ -12,9 +12,9 @@ const SlideLayout& Slide_2_11::layout() {
               // animated pieces
               {1},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -225}, {-192, -38}, {-96, -38}, {-96, -225}}),
-                  polygon({{-96, -225}, {-96, -14}, {48, -14}, {48, -225}}),
-                  polygon({{48, -225}, {48, 34}, {192, 34}, {192, -225}})});
+              {polygon({{-192, -207}, {-192, -20}, {-96, -20}, {-96, -207}}),
+                  polygon({{-96, -207}, {-96, -8}, {48, -8}, {48, -207}}),
+                  polygon({{48, -207}, {48, 16}, {192, 16}, {192, -207}})});
     return layout;
 }
 

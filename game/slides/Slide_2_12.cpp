@@ -15,8 +15,8 @@ const SlideLayout& Slide_2_12::layout() {
               // animated pieces
               {3},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -225}, {-192, 34}, {-32, 10}, {-32, -225}}),
-                  polygon({{-32, -225}, {-32, -14}, {192, -38}, {192, -225}})});
+              {polygon({{-192, -207}, {-192, 16}, {-32, 4}, {-32, -207}}),
+                  polygon({{-32, -207}, {-32, -8}, {192, -20}, {192, -207}})});
     return layout;
 }
 

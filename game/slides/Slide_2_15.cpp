@@ -12,8 +12,8 @@ const SlideLayout& Slide_2_15::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -213}, {-192, -26}, {0, -26}, {0, -213}}),
-                  polygon({{0, -213}, {0, -26}, {192, 22}, {192, -213}})});
+              {polygon({{-192, -201}, {-192, -14}, {0, -14}, {0, -201}}),
+                  polygon({{0, -201}, {0, -14}, {192, 10}, {192, -201}})});
     return layout;
 }
 

@@ -12,7 +12,7 @@ const SlideLayout& Slide_2_16::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -237}, {-192, -2}, {192, 46}, {192, -237}})});
+              {polygon({{-192, -219}, {-192, -8}, {192, 28}, {192, -219}})});
     return layout;
 }
 

@@ -12,8 +12,8 @@ const SlideLayout& Slide_2_24::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -213}, {-192, -26}, {0, -26}, {0, -213}}),
-                  polygon({{0, -213}, {0, -26}, {192, 22}, {192, -213}})});
+              {polygon({{-192, -198}, {-192, -11}, {0, -11}, {0, -198}}),
+                  polygon({{0, -198}, {0, -11}, {192, 7}, {192, -198}})});
     return layout;
 }
 

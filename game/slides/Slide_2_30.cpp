@@ -12,8 +12,8 @@ const SlideLayout& Slide_2_30::layout() {
               // animated pieces
               {1},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -213}, {-192, 22}, {-48, 22}, {-48, -213}}),
-                  polygon({{-48, -213}, {-48, 22}, {192, -2}, {192, -213}})});
+              {polygon({{-192, -204}, {-192, 13}, {-48, 13}, {-48, -204}}),
+                  polygon({{-48, -204}, {-48, 13}, {192, 1}, {192, -204}})});
     return layout;
 }
 

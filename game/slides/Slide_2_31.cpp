@@ -12,7 +12,7 @@ const SlideLayout& Slide_2_31::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -201}, {-192, 10}, {192, -14}, {192, -201}})});
+              {polygon({{-192, -198}, {-192, 7}, {192, -11}, {192, -198}})});
     return layout;
 }
 

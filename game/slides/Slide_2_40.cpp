@@ -12,7 +12,7 @@ const SlideLayout& Slide_2_40::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -225}, {-192, 10}, {192, 34}, {192, -225}})});
+              {polygon({{-192, -213}, {-192, -2}, {192, 22}, {192, -213}})});
     return layout;
 }
 
