@@ -1,0 +1,103 @@
+// The test hooks a page offers through the platform: launch parameters, a
+// replay of a taps file at fixed frames, and the state probe.
+#include "game_test_support.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/DataHelper.h"
+#include "app/GameApplication.h"
+#include "engine/platform.h"
+#include "scenes/BaseLevelScene.h"
+
+using namespace engine;
+using gametest::GameTest;
+
+namespace {
+
+class HooksTest : public GameTest {
+protected:
+    void TearDown() override {
+        platform::setParameters({});
+        platform::setFrameDriver({});
+        GameTest::TearDown();
+    }
+    /// Launches as a page would, with these URL parameters.
+    void launch(std::map<std::string, std::string> parameters) {
+        SceneController::instance().reset();
+        SceneController::instance().setView(std::make_unique<HeadlessView>(Size(720, 1280)));
+        platform::setParameters(std::move(parameters));
+        _app = std::make_unique<GameApplication>();
+        ASSERT_TRUE(_app->start());
+    }
+    /// One display frame as the platform's loop runs it through the frame driver.
+    static void displayFrame() {
+        const platform::FrameDriver driver = platform::frameDriver();
+        for (int i = 0; i < std::max(1, driver.fixedFrames); ++i) {
+            if (driver.beforeStep) driver.beforeStep();
+            SceneController::instance().step(static_cast<float>(driver.fixedSeconds));
+            if (driver.afterStep) driver.afterStep();
+        }
+    }
+    static std::string state() { return platform::askProbe("state"); }
+    static bool has(const std::string& json, const std::string& part) { return json.find(part) != std::string::npos; }
+
+    std::unique_ptr<GameApplication> _app;
+};
+
+TEST_F(HooksTest, LaunchParametersSeedAndPickTheLevelForThisRunOnly) {
+    struct Case {
+        std::map<std::string, std::string> parameters;
+        int level;
+        const char* seed;
+    };
+    const Case cases[] = {
+        {{{"level", "2"}, {"seed", "4294967295"}}, 2, "\"seed\": 4294967295"},  // the largest seed, in 32-bit long too
+        {{{"seed", "4294967296"}}, 1, "\"seed\": null"},                        // too large: not seeded
+        {{{"seed", "-1"}, {"level", "3"}}, 1, "\"seed\": null"},               // neither: the saved level
+        {{}, 1, "\"seed\": null"},
+    };
+    for (const Case& c : cases) {
+        launch(c.parameters);
+        const std::string s = state();
+        EXPECT_TRUE(has(s, "\"level\": " + std::to_string(c.level))) << s;
+        EXPECT_TRUE(has(s, c.seed)) << s;
+        EXPECT_TRUE(has(s, "\"saved_level\": 1")) << s;  // the saved level is left alone
+        EXPECT_TRUE(has(s, "\"language\": \"en\"")) << s;
+    }
+    EXPECT_EQ(DataHelper::getLevel(), 1);
+}
+
+TEST_F(HooksTest, ATapsReplayPressesStartAndTapsByLevelFrameAtTheAskedSpeed) {
+    // The frame in which the run gets under way: the start is pressed in frame 2
+    // and the tip dialog fades out first.
+    launch({{"level", "1"}, {"seed", "7"}, {"taps", "100000\n"}});
+    int start = 0;
+    for (int frame = 1; frame <= 300 && !start; ++frame) {
+        displayFrame();
+        if (has(state(), "GAME_STATE_RUNNING")) start = frame;
+    }
+    ASSERT_GT(start, 2);
+
+    // A tap before that is not delivered, the one after it is; five frames a display frame.
+    const std::string plan = "# a plan\n1\n" + std::to_string(start + 1) + " # the first jump\n\n";
+    launch({{"level", "1"}, {"seed", "7"}, {"taps", plan}, {"speed", "5"}});
+    EXPECT_EQ(platform::frameDriver().fixedFrames, 5);
+    EXPECT_TRUE(has(state(), "\"state\": \"GAME_STATE_READY\""));
+    const int displayFrames = (start + 5) / 5 + 1;
+    for (int i = 0; i < displayFrames; ++i) displayFrame();
+    const std::string s = state();
+    EXPECT_FALSE(has(s, "GAME_STATE_READY")) << s;
+    EXPECT_TRUE(has(s, "\"frames\": " + std::to_string(displayFrames * 5))) << s;
+    EXPECT_TRUE(has(s, "\"taps\": 1")) << s;
+
+    // A broken plan replays nothing: the page plays as usual.
+    launch({{"taps", "12\nabc\n"}});
+    EXPECT_EQ(platform::frameDriver().fixedFrames, 0);
+    for (int i = 0; i < 10; ++i) displayFrame();
+    EXPECT_TRUE(has(state(), "\"state\": \"GAME_STATE_READY\""));
+}
+
+}  // namespace
