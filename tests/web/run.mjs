@@ -43,9 +43,15 @@ const out = path.resolve(values.out ?? path.join(site, '..', 'browser-tests'));
 process.env.PELMORA_WEB_SITE = site;
 process.env.PELMORA_SIM = sim;
 process.env.PELMORA_WEB_TEST_OUT = out;
+fs.rmSync(out, { recursive: true, force: true });
+fs.mkdirSync(path.join(out, 'screenshots'), { recursive: true });
+fs.mkdirSync(path.join(out, 'fixtures'), { recursive: true });
 
-const suite = fileURLToPath(new URL('./suite.mjs', import.meta.url));
-const stream = run({ files: [suite], concurrency: 1, timeout: 10 * 60 * 1000 });
+// Every *.test.mjs here, one file after the other (each has a browser).
+const here = path.dirname(fileURLToPath(import.meta.url));
+const files = fs.readdirSync(here).filter((f) => f.endsWith('.test.mjs')).sort()
+  .map((f) => path.join(here, f));
+const stream = run({ files, concurrency: 1, timeout: 10 * 60 * 1000 });
 stream.on('test:fail', () => { process.exitCode = 1; });
 stream.compose(spec).pipe(process.stdout);
 process.on('exit', () => console.log(`screenshots in ${path.join(out, 'screenshots')}`));

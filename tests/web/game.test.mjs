@@ -1,68 +1,23 @@
-// The browser suite: the built site in headless chromium, on a 3x phone with
-// touch and on a desktop with mouse and keys. Started by run.mjs, which
-// passes the site, the native simulator and the output folder.
+// The game in the browser: on a 3x phone with touch and on a desktop with
+// mouse and keys, native plans replayed, settings kept, the Chinese texts.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import { desktop, launch, openTab, phone } from './lib/browser.mjs';
 import {
   READY, RUNNING, centre, gone, insideViewport, layout, node, open, reload, state, until,
 } from './lib/game.mjs';
-import { serve } from './lib/server.mjs';
+import { nativePlan, noProblems, out, shot, useSite } from './lib/harness.mjs';
 
-const site = process.env.PELMORA_WEB_SITE;
-const sim = process.env.PELMORA_SIM;
-const out = process.env.PELMORA_WEB_TEST_OUT;
-const shots = path.join(out, 'screenshots');
-const fixtures = path.join(out, 'fixtures');
-
-let server;
-let shared;
-
-before(async () => {
-  fs.rmSync(out, { recursive: true, force: true });
-  fs.mkdirSync(shots, { recursive: true });
-  fs.mkdirSync(fixtures, { recursive: true });
-  server = await serve({ site, extra: fixtures });
-  shared = await launch();
-});
-
-after(async () => {
-  await shared?.close();
-  await server?.close();
-});
-
-// A tab in a context of its own (fresh storage) on the shared browser.
-async function freshTab(viewport) {
-  const context = await shared.browser.createBrowserContext();
-  const tab = await openTab(context, viewport);
-  return { ...tab, close: () => context.close() };
-}
-
-const shot = (page, name) => page.screenshot({ path: path.join(shots, `${name}.png`) });
-
-function noProblems(problems) {
-  assert.deepEqual(problems, [], 'the page reported errors');
-}
-
-// What the native simulator's autopilot plays: its taps file and its result.
-function nativePlan(level, seed) {
-  const taps = path.join(fixtures, `level${level}-seed${seed}.txt`);
-  const stdout = execFileSync(sim, [
-    'play', '--level', String(level), '--seed', String(seed), '--autopilot', '--save-taps', taps,
-  ], { encoding: 'utf8' });
-  const result = JSON.parse(stdout.trim().split('\n').pop());
-  return { taps: `/_test/${path.basename(taps)}`, result };
-}
+const site = useSite();
 
 describe('on a 3x phone with touch', () => {
   test('the tip dialog, a start and jumps by touch, a fall and a retry', async () => {
-    const { page, problems, close } = await freshTab(phone);
+    const { page, problems, close } = await site.tab(phone);
     try {
-      let s = await open(page, server.url, { seed: 4, level: 1 });
+      let s = await open(page, site.url, { seed: 4, level: 1 });
       assert.equal(s.state, READY);
       assert.equal(s.level, 1);
 
@@ -123,9 +78,9 @@ describe('on a 3x phone with touch', () => {
       const plan = nativePlan(level, seed);
       assert.equal(plan.result.finished, true, 'the native autopilot finished');
       assert.match(plan.result.state, /^GAME_STATE_WON/, 'the native autopilot won');
-      const { page, problems, close } = await freshTab(phone);
+      const { page, problems, close } = await site.tab(phone);
       try {
-        await open(page, server.url, { seed, level, taps: plan.taps, speed: 20 });
+        await open(page, site.url, { seed, level, taps: plan.taps, speed: 20 });
         // A page that goes on well past the native end will not finish.
         let s = await until(page, (x) => x.finished || x.frames > plan.result.frames + 600,
           `the replay of level ${level} to finish`, 180000);
@@ -168,7 +123,7 @@ test('the sound switch survives a reload and a browser restart', async () => {
   let browser = await launch({ profile });
   try {
     let page = await tab(browser.browser);
-    let s = await open(page, server.url);
+    let s = await open(page, site.url);
     assert.equal(s.silent, false, 'sound is on at first');
     assert.equal(s.saved_level, 1);
     await toggleSound(page, true);
@@ -178,7 +133,7 @@ test('the sound switch survives a reload and a browser restart', async () => {
 
     browser = await launch({ profile });
     page = await tab(browser.browser);
-    s = await open(page, server.url);
+    s = await open(page, site.url);
     assert.equal(s.silent, true, 'silent after the browser restarted');
     await toggleSound(page, false);
     s = await reload(page);
@@ -194,7 +149,7 @@ test('a zh-CN browser gets the Chinese texts', async () => {
   const zh = await launch({ lang: 'zh-CN' });
   try {
     const { page, problems } = await openTab(zh.browser, phone, { locale: 'zh-CN' });
-    const s = await open(page, server.url, { seed: 2, level: 1 });
+    const s = await open(page, site.url, { seed: 2, level: 1 });
     assert.equal(s.language, 'zh');
     await node(page, 'tip_dialog');
     await shot(page, 'phone-zh-tip');
@@ -205,9 +160,9 @@ test('a zh-CN browser gets the Chinese texts', async () => {
 });
 
 test('on a desktop with mouse and keys', async () => {
-  const { page, problems, close } = await freshTab(desktop);
+  const { page, problems, close } = await site.tab(desktop);
   try {
-    let s = await open(page, server.url, { seed: 6, level: 1 });
+    let s = await open(page, site.url, { seed: 6, level: 1 });
     assert.equal(s.language, 'en', 'an English browser gets the English texts');
     const view = (await layout(page)).viewport;
     await node(page, 'tip_dialog');
