@@ -117,6 +117,12 @@
     pictureSetFor: pictureSetFor,
     pictureSet: null,
     state: function () { return probe('state'); },
+    // Whether a change of the settings is still being written to the browser's
+    // storage: a reload before it is done loses it (the browser aborts the write).
+    saving: function () {
+      var s = window.Module && Module.pelmoraStorage;
+      return !!(s && (s.saving || s.again));
+    },
     probe: probe,
     layout: function () {
       var px = probe('layout');
