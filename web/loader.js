@@ -30,6 +30,22 @@
     noticeTimer = setTimeout(function () { box.style.display = 'none'; }, 6000);
   }
 
+  // --- the play area ----------------------------------------------------------
+  // A phone held upright (or any screen up to a 3:4 tablet) gives the game the
+  // whole viewport; the game fits itself to it. A wider one, a desktop window
+  // or a tablet on its side, would cut the course's height, so there the game
+  // gets a portrait 9:16 area in the middle, full height, and the page's quiet
+  // background around it.
+  function placeCanvas() {
+    var w = window.innerWidth, h = window.innerHeight;
+    var width = w * 4 > h * 3 ? Math.min(w, Math.round(h * 9 / 16)) : w;
+    canvas.style.width = width + 'px';
+    canvas.style.left = Math.floor((w - width) / 2) + 'px';
+  }
+  placeCanvas();
+  // Before the game's own handler (registered later), which reads the new size.
+  window.addEventListener('resize', placeCanvas);
+
   // --- the picture set: the one rule, shared with the engine's choice -------
   // The game picks its pictures by the height of its frame in device pixels
   // (the canvas fills the viewport at the device's pixel ratio): above 1365
@@ -60,6 +76,27 @@
     var sum = 0;
     for (var k in done) sum += done[k];
     bar.style.width = (total > 0 ? Math.min(100, 100 * sum / total) : 0) + '%';
+  }
+
+  // What this visit fetched, as it came (the offline copy keeps exactly that).
+  var fetched = {};
+  // `gz` (from files.json) names a gzipped twin of a file; where the browser
+  // can unpack it, that one comes over the wire instead.
+  var gz = {};
+  var unpacks = typeof DecompressionStream === 'function';
+  function wireName(name) { return unpacks && gz[name] ? gz[name].file : name; }
+  function wireBytes(name, bytes) { return unpacks && gz[name] ? gz[name].bytes : bytes; }
+  function load(name, asText) {
+    var wire = wireName(name);
+    return fetchFile(wire, false).then(function (buffer) {
+      fetched[wire] = buffer;
+      if (wire === name) return asText ? new TextDecoder().decode(buffer) : buffer;
+      var plain = new Response(new Blob([buffer]).stream().pipeThrough(new DecompressionStream('gzip')));
+      return (asText ? plain.text() : plain.arrayBuffer()).catch(function (error) {
+        throw new Error('The file ' + wire + ' is damaged (' + (error && error.message || error) +
+                        '). Reload the page.');
+      });
+    });
   }
 
   function fetchFile(name, asText) {
@@ -116,6 +153,8 @@
     error: null,          // the message shown instead of the game, if any
     pictureSetFor: pictureSetFor,
     pictureSet: null,
+    version: null,        // the build's version (files.json), the name of its offline cache
+    kept: false,          // true once this visit's files are kept for offline play
     state: function () { return probe('state'); },
     // Whether a change of the settings is still being written to the browser's
     // storage: a reload before it is done loses it (the browser aborts the write).
@@ -130,7 +169,7 @@
       var nodes = {};
       for (var k in px.nodes) nodes[k] = toCss(px.frame, px.nodes[k]);
       return { viewport: { width: window.innerWidth, height: window.innerHeight },
-               visible: toCss(px.frame, px.visible), nodes: nodes };
+               visible: toCss(px.frame, px.visible), design: toCss(px.frame, px.design), nodes: nodes };
     },
   };
 
@@ -159,18 +198,28 @@
   var pictures = pictureSetFor(frameHeight());
   window.pelmora.pictureSet = pictures;
 
-  fetchFile('files.json', true).then(function (text) {
-    var files = JSON.parse(text);
+  var offline = window.pelmoraOffline || { start: function () { return Promise.resolve(true); },
+                                          keep: function () { return Promise.resolve(); } };
+  var files;
+  offline.start().then(function () {
+    return fetchFile('files.json', false);
+  }).then(function (buffer) {
+    fetched['files.json'] = buffer;
+    files = JSON.parse(new TextDecoder().decode(buffer));
+    gz = files.gz || {};
+    window.pelmora.version = files.version || null;
     var set = files.packages[pictures];
     var common = files.packages.common;
     if (!set || !common) throw new Error('The file files.json names no package ' + pictures + '.');
-    total = files.program.js.bytes + files.program.wasm.bytes + common.bytes + common.jsBytes +
-            set.bytes + set.jsBytes;
+    total = wireBytes(files.program.js.file, files.program.js.bytes) +
+            wireBytes(files.program.wasm.file, files.program.wasm.bytes) +
+            wireBytes(common.data, common.bytes) + wireBytes(common.js, common.jsBytes) +
+            wireBytes(set.data, set.bytes) + wireBytes(set.js, set.jsBytes);
     var taps = params.taps ? fetchFile(params.taps, true) : Promise.resolve(null);
     return Promise.all([
-      fetchFile(files.program.wasm.file, false), fetchFile(files.program.js.file, true),
-      fetchFile(common.data, false), fetchFile(common.js, true),
-      fetchFile(set.data, false), fetchFile(set.js, true), taps,
+      load(files.program.wasm.file, false), load(files.program.js.file, true),
+      load(common.data, false), load(common.js, true),
+      load(set.data, false), load(set.js, true), taps,
     ]).then(function (got) {
       var data = {};
       data[common.data] = got[2];
@@ -200,6 +249,8 @@
             loading.style.display = 'none';
             window.pelmora.firstFrameMs = performance.now();  // since the navigation started
             window.pelmora.ready = true;
+            // Kept for the next start without a network, once the game runs.
+            offline.keep(files.version, fetched).then(function () { window.pelmora.kept = true; });
           });
         },
       };

@@ -174,6 +174,11 @@ std::string layoutJson() {
         nodes.emplace_back("start_button", pixelBox(tipStartButton(), viewport));
         nodes.emplace_back("message_dialog", pixelBox(level->getMessageDialog(), viewport));
         nodes.emplace_back("message_button", pixelBox(messageButton(), viewport));
+        // The dialogs' panels: their backdrops dim the whole screen, the panels are what must fit on it.
+        for (auto [name, dialog] : {std::pair{"tip_panel", level->getTipDialog()},
+                                    std::pair{"message_panel", level->getMessageDialog()}})
+            if (dialog && !dialog->getChildren().empty())
+                nodes.emplace_back(name, pixelBox(dialog->getChildren()[0], viewport));
         nodes.emplace_back("sound_button", pixelBox(level->getSoundButton(), viewport));
         Box hud;
         for (const engine::Node* part :
@@ -186,11 +191,16 @@ std::string layoutJson() {
     }
     const engine::Vec2 visibleTopLeft = viewport.designToPixel(
         engine::Vec2(viewport.visibleOrigin.x, viewport.visibleOrigin.y + viewport.visibleSize.height));
+    // The whole design area, wherever it reaches past the screen.
+    const engine::Size design = controller.getDesignResolutionSize();
+    const engine::Vec2 designTopLeft = viewport.designToPixel(engine::Vec2(0, design.height));
     std::ostringstream out;
     out << "{\"frame\": {\"width\": " << viewport.frameSize.width << ", \"height\": " << viewport.frameSize.height
         << "}, \"visible\": "
         << rectJson(visibleTopLeft.x, visibleTopLeft.y, viewport.visibleSize.width * viewport.scale,
                     viewport.visibleSize.height * viewport.scale)
+        << ", \"design\": "
+        << rectJson(designTopLeft.x, designTopLeft.y, design.width * viewport.scale, design.height * viewport.scale)
         << ", \"nodes\": {";
     bool first = true;
     for (const auto& [name, box] : nodes) {
