@@ -57,8 +57,10 @@ function resolve(root, urlPath) {
 }
 
 // Starts serving; resolves to { url, close() }. `log` collects every request
-// that ended in an error status, so that a test can name missing files.
-export async function serve({ site, extra, log = [] }) {
+// that ended in an error status, so that a test can name missing files;
+// `sent`, when given, every file served as { path, bytes } (its body, as a
+// plain static server sends it: nothing is compressed on the way).
+export async function serve({ site, extra, log = [], sent = null }) {
   const siteRoot = fs.realpathSync(site);
   const extraRoot = extra ? fs.realpathSync(extra) : null;
   const server = http.createServer((req, res) => {
@@ -80,6 +82,7 @@ export async function serve({ site, extra, log = [] }) {
       'Cache-Control': 'no-store',
     });
     if (req.method === 'HEAD') return res.end();
+    sent?.push({ path: pathname, bytes: size });
     fs.createReadStream(file).on('error', () => res.destroy()).pipe(res);
   });
   await new Promise((ok, ko) => {

@@ -1,0 +1,71 @@
+// Offline play for the loader: registers the service worker (sw.js), lets a
+// new build that waits take over before anything is fetched, and keeps the
+// files of a first visit in the build's cache. Where the browser has no
+// service workers (an old browser, or a page served over plain http from
+// another machine) it does nothing, and the game plays online as before.
+'use strict';
+
+window.pelmoraOffline = (function () {
+  var supported = 'serviceWorker' in navigator && window.isSecureContext && 'caches' in window;
+
+  // Registered once the game runs, so that on a first visit the worker's own
+  // fetches never compete with the game's; afterwards every navigation lets
+  // the browser look for a new build.
+  function register() {
+    return navigator.serviceWorker.register('sw.js').catch(function (error) {
+      console.warn('pelmora: no offline play: the service worker did not register (' +
+                   (error && error.message || error) + ')');
+    });
+  }
+
+  // Resolves when the page goes on loading; never resolves when it is being
+  // loaded again from a new build that took over.
+  function start() {
+    if (!supported || !navigator.serviceWorker.controller) return Promise.resolve(true);
+    return navigator.serviceWorker.getRegistration().then(function (registration) {
+      var waiting = registration && registration.waiting;
+      if (!waiting) return true;
+      // A new build installed on an earlier visit, its files all cached.
+      return new Promise(function (resolve) {
+        var reloading = false;
+        navigator.serviceWorker.addEventListener('controllerchange', function () {
+          if (reloading) return;
+          reloading = true;
+          location.reload();
+        });
+        waiting.postMessage({ type: 'take-over' });
+        // Should it not take over, this build still plays.
+        setTimeout(function () { if (!reloading) resolve(true); }, 3000);
+      });
+    }, function () { return true; });
+  }
+
+  var types = { '.js': 'text/javascript', '.json': 'application/json', '.wasm': 'application/wasm',
+                '.data': 'application/octet-stream' };
+  function typeOf(name) {
+    var dot = name.lastIndexOf('.');
+    return types[dot >= 0 ? name.slice(dot) : ''] || 'application/octet-stream';
+  }
+
+  // `files` maps file names to what the loader fetched (text or bytes). On the
+  // first visit the page was not yet under the worker when it fetched them;
+  // later ones go through it and are cached there already.
+  function keep(version, files) {
+    if (!supported || !version) return Promise.resolve();
+    return caches.open('pelmora-' + version).then(function (cache) {
+      return Promise.all(Object.keys(files).map(function (name) {
+        return cache.match(name).then(function (hit) {
+          if (hit) return null;
+          return cache.put(name, new Response(files[name], { headers: { 'Content-Type': typeOf(name) } }));
+        });
+      }));
+    }).then(function () {
+      return register().then(function () { return navigator.serviceWorker.ready; });
+    }, function (error) {
+      console.warn('pelmora: the files of this visit were not kept for offline play (' +
+                   (error && error.message || error) + ')');
+    });
+  }
+
+  return { supported: supported, start: start, keep: keep };
+})();

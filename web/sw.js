@@ -1,0 +1,84 @@
+// The service worker: Pelmora starts with no network once it has been played,
+// and a new build replaces the old one whole.
+//
+// tools/web/seal.py writes this file into the site with the build's version
+// (a hash of every file of the site) and the names of the build's files in
+// place of the two placeholders below. Each build keeps its files in a cache
+// of its own, "pelmora-<version>", and serves a page only from that cache or,
+// for a file not cached yet, from the network into it. A new build is found
+// when the browser sees this file change; it then fetches, in the
+// background, the page and whatever the old build had cached (the program,
+// the common data, each picture set that was used), and waits. The loader
+// lets it take over at the next start, before it fetches anything, and loads
+// the page again: so no page ever mixes the files of two builds, and the new
+// build plays offline from its first start.
+'use strict';
+
+const VERSION = '__PELMORA_VERSION__';
+const FILES = new Set(__PELMORA_FILES__);
+const PREFIX = 'pelmora-';
+const CACHE = PREFIX + VERSION;
+// What a start needs before the loader runs; small, so fetching it a second
+// time on the very first visit costs little. The loader puts the files it
+// fetched itself on that visit into the cache (offline.js).
+const PAGE = ['index.html', 'loader.js', 'offline.js', 'manifest.webmanifest'].filter((f) => FILES.has(f));
+
+const inScope = (name) => new URL(name, self.registration.scope).href;
+
+// The file name, relative to the scope, that a request asks for; null for
+// anything that is not a file of this build.
+function buildFile(request) {
+  if (request.method !== 'GET') return null;
+  const url = new URL(request.url);
+  if (url.origin !== self.location.origin) return null;
+  if (request.mode === 'navigate') return 'index.html';
+  const scope = new URL(self.registration.scope);
+  if (!url.pathname.startsWith(scope.pathname)) return null;
+  const name = url.pathname.slice(scope.pathname.length);
+  return FILES.has(name) ? name : null;
+}
+
+self.addEventListener('install', (event) => {
+  event.waitUntil((async () => {
+    const wanted = new Set(PAGE);
+    for (const key of await caches.keys()) {
+      if (!key.startsWith(PREFIX) || key === CACHE) continue;
+      const old = await caches.open(key);
+      for (const request of await old.keys()) {
+        const name = buildFile(new Request(request.url));
+        if (name) wanted.add(name);
+      }
+    }
+    const cache = await caches.open(CACHE);
+    // 'reload': straight from the server, never an older copy from the HTTP cache.
+    await cache.addAll([...wanted].map((name) => new Request(inScope(name), { cache: 'reload' })));
+  })());
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil((async () => {
+    for (const key of await caches.keys()) {
+      if (key.startsWith(PREFIX) && key !== CACHE) await caches.delete(key);
+    }
+    await self.clients.claim();
+  })());
+});
+
+self.addEventListener('message', (event) => {
+  if (event.data && event.data.type === 'take-over') self.skipWaiting();
+});
+
+self.addEventListener('fetch', (event) => {
+  const name = buildFile(event.request);
+  if (!name) return;  // not ours: the browser fetches it as usual
+  event.respondWith((async () => {
+    const cache = await caches.open(CACHE);
+    const key = inScope(name);
+    const hit = await cache.match(key);
+    if (hit) return hit;
+    const response = await fetch(event.request.mode === 'navigate' ? key : event.request);
+    // The page reads its copy as it streams in (its progress bar); the cache takes the other.
+    if (response.ok) event.waitUntil(cache.put(key, response.clone()));
+    return response;
+  })());
+});
