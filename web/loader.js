@@ -199,6 +199,7 @@
   window.pelmora.pictureSet = pictures;
 
   var offline = window.pelmoraOffline || { start: function () { return Promise.resolve(true); },
+                                          started: function () {},
                                           keep: function () { return Promise.resolve(); } };
   var files;
   offline.start().then(function () {
@@ -221,6 +222,7 @@
       load(common.data, false), load(common.js, true),
       load(set.data, false), load(set.js, true), taps,
     ]).then(function (got) {
+      offline.started();  // every file is here: a new build may take over now
       var data = {};
       data[common.data] = got[2];
       data[set.data] = got[4];

@@ -18,6 +18,17 @@ window.pelmoraOffline = (function () {
     });
   }
 
+  // A new build that takes over while this page still loads would hand it
+  // the rest of its files: then the page starts again, wholly from the new
+  // build. Once the game runs it needs nothing more, and plays on.
+  var running = false;
+  if (supported) {
+    navigator.serviceWorker.addEventListener('controllerchange', function () {
+      if (!running) location.reload();
+    });
+  }
+  function started() { running = true; }
+
   // Resolves when the page goes on loading; never resolves when it is being
   // loaded again from a new build that took over.
   function start() {
@@ -27,15 +38,9 @@ window.pelmoraOffline = (function () {
       if (!waiting) return true;
       // A new build installed on an earlier visit, its files all cached.
       return new Promise(function (resolve) {
-        var reloading = false;
-        navigator.serviceWorker.addEventListener('controllerchange', function () {
-          if (reloading) return;
-          reloading = true;
-          location.reload();
-        });
-        waiting.postMessage({ type: 'take-over' });
+        waiting.postMessage({ type: 'take-over' });  // the page loads again when it does
         // Should it not take over, this build still plays.
-        setTimeout(function () { if (!reloading) resolve(true); }, 3000);
+        setTimeout(function () { resolve(true); }, 3000);
       });
     }, function () { return true; });
   }
@@ -52,6 +57,8 @@ window.pelmoraOffline = (function () {
   // later ones go through it and are cached there already.
   function keep(version, files) {
     if (!supported || !version) return Promise.resolve();
+    // A page under a worker has its files in that worker's cache already.
+    if (navigator.serviceWorker.controller) return register();
     return caches.open('pelmora-' + version).then(function (cache) {
       return Promise.all(Object.keys(files).map(function (name) {
         return cache.match(name).then(function (hit) {
@@ -67,5 +74,5 @@ window.pelmoraOffline = (function () {
     });
   }
 
-  return { supported: supported, start: start, keep: keep };
+  return { supported: supported, start: start, started: started, keep: keep };
 })();

@@ -8,10 +8,11 @@
 // for a file not cached yet, from the network into it. A new build is found
 // when the browser sees this file change; it then fetches, in the
 // background, the page and whatever the old build had cached (the program,
-// the common data, each picture set that was used), and waits. The loader
-// lets it take over at the next start, before it fetches anything, and loads
-// the page again: so no page ever mixes the files of two builds, and the new
-// build plays offline from its first start.
+// the common data, each picture set that was used), and only then takes
+// over, removing the old build's cache: a game that runs already has all
+// its files, and a page still loading when it happens starts again (the
+// loader watches for it), so no page ever mixes the files of two builds,
+// and the new build plays offline from its first start.
 'use strict';
 
 const VERSION = '__PELMORA_VERSION__';
@@ -52,6 +53,7 @@ self.addEventListener('install', (event) => {
     const cache = await caches.open(CACHE);
     // 'reload': straight from the server, never an older copy from the HTTP cache.
     await cache.addAll([...wanted].map((name) => new Request(inScope(name), { cache: 'reload' })));
+    await self.skipWaiting();
   })());
 });
 

@@ -163,17 +163,29 @@ describe('offline and updates', () => {
       fs.appendFileSync(path.join(copy, 'loader.js'), '\n// the next build\n');
       const next = execFileSync('/usr/bin/python3', [seal, copy, swTemplate], { encoding: 'utf8' }).trim();
       assert.notEqual(next, old);
-      // A visit finds it and fetches it in the background, playing the old one meanwhile...
+      // A visit finds it and fetches it in the background, playing the old one
+      // meanwhile, until the new one has every file and takes the old one's place...
       await page.reload({ waitUntil: 'load' });
       await until(page, (s) => s.state === 'GAME_STATE_READY', 'the old build to start');
       assert.equal(await page.evaluate(() => window.pelmora.version), old);
-      await page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration())?.waiting,
-                                 { timeout: 30000 });
+      await page.waitForFunction(async (v) => (await caches.keys()).join() === `pelmora-${v}`,
+                                 { timeout: 30000 }, next);
+      assert.equal((await state(page)).state, 'GAME_STATE_READY', 'the running game was disturbed');
       // ...and the next start is the new build, from its own cache, offline even.
       await page.setOfflineMode(true);
       await page.reload({ waitUntil: 'load' });
-      await page.waitForFunction((v) => window.pelmora?.version === v && window.pelmora.ready, { timeout: 30000 },
-                                 next);
+      try {
+        await page.waitForFunction((v) => window.pelmora?.version === v && window.pelmora.ready, { timeout: 30000 },
+                                   next);
+      } catch (e) {
+        const seen = await page.evaluate(async () => ({
+          version: window.pelmora?.version, ready: window.pelmora?.ready, error: window.pelmora?.error,
+          keys: await caches.keys(),
+          waiting: !!(await navigator.serviceWorker.getRegistration())?.waiting,
+          active: (await navigator.serviceWorker.getRegistration())?.active?.scriptURL,
+        }));
+        assert.fail(`the new build ${next} did not start: ${JSON.stringify(seen)}`);
+      }
       const caches = await page.evaluate(async () => {
         const keys = await caches.keys();
         const cache = await caches.open(keys[0]);
