@@ -30,22 +30,6 @@
     noticeTimer = setTimeout(function () { box.style.display = 'none'; }, 6000);
   }
 
-  // --- the play area ----------------------------------------------------------
-  // A phone held upright (or any screen up to a 3:4 tablet) gives the game the
-  // whole viewport; the game fits itself to it. A wider one, a desktop window
-  // or a tablet on its side, would cut the course's height, so there the game
-  // gets a portrait 9:16 area in the middle, full height, and the page's quiet
-  // background around it.
-  function placeCanvas() {
-    var w = window.innerWidth, h = window.innerHeight;
-    var width = w * 4 > h * 3 ? Math.min(w, Math.round(h * 9 / 16)) : w;
-    canvas.style.width = width + 'px';
-    canvas.style.left = Math.floor((w - width) / 2) + 'px';
-  }
-  placeCanvas();
-  // Before the game's own handler (registered later), which reads the new size.
-  window.addEventListener('resize', placeCanvas);
-
   // --- the picture set: the one rule, shared with the engine's choice -------
   // The game picks its pictures by the height of its frame in device pixels
   // (the canvas fills the viewport at the device's pixel ratio): above 1365

@@ -20,8 +20,12 @@ const puppeteer = createRequire(path.join(root, 'tests/web/package.json'))('pupp
 // A profile is a viewport, and (where a phone's slower processor matters)
 // a CPU slow-down for chromium to emulate: `cpuThrottle` > 1 divides the
 // machine's speed (Emulation.setCPUThrottlingRate). Add profiles here.
+const phone3x = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const profiles = [
-  { name: '3x phone 390 x 844', viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true } },
+  { name: '3x phone 390 x 844', viewport: phone3x },
+  // A mid-range phone: the same screen with a processor four times slower.
+  { name: '3x phone 390 x 844', viewport: phone3x, cpuThrottle: 4 },
+  { name: '2x phone 360 x 640', viewport: { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true } },
   { name: 'desktop 1280 x 800', viewport: { width: 1280, height: 800, deviceScaleFactor: 1 } },
 ];
 
@@ -38,12 +42,16 @@ if (!site || !stretch || !tapsFile) {
 }
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json' };
+// Every body this server sends, byte for byte: a plain static server, which
+// compresses nothing, so this is what a first visit costs on the wire.
+let sentBytes = 0;
 const server = http.createServer((req, res) => {
   const url = new URL(req.url, 'http://x');
   const name = url.pathname === '/' ? '/index.html' : url.pathname;
   const file = url.pathname === '/bench-taps.txt' ? tapsFile : path.join(site, path.normalize(name));
   fs.readFile(file, (err, data) => {
     if (err) { res.writeHead(404); res.end(); return; }
+    sentBytes += data.length;
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
     res.end(data);
   });
@@ -76,14 +84,17 @@ async function firstVisit(profile) {
   const files = new Map();
   cdp.on('Network.responseReceived', (e) => files.set(e.requestId, { url: e.response.url }));
   cdp.on('Network.loadingFinished', (e) => { const f = files.get(e.requestId); if (f) f.bytes = e.encodedDataLength; });
+  const sentBefore = sentBytes;
   await page.goto(base + '/');
   await waitFor(page, () => window.pelmora && (window.pelmora.ready || window.pelmora.error));
   const seen = await page.evaluate(() => ({ error: window.pelmora.error, firstFrameMs: window.pelmora.firstFrameMs,
                                             set: window.pelmora.pictureSet }));
   if (seen.error) throw new Error(profile.name + ': ' + seen.error);
-  let bytes = 0, gzipped = 0;
+  // The visit ends once its files are kept for offline play (the service worker's own fetches included).
+  await waitFor(page, () => window.pelmora.kept, undefined, 30000).catch(() => {});
+  const bytes = sentBytes - sentBefore;
+  let gzipped = 0;
   for (const f of files.values()) {
-    bytes += f.bytes || 0;
     // What a server that compresses would send (ours does not).
     const name = new URL(f.url).pathname.replace(/^\/$/, '/index.html');
     const local = path.join(site, name);
@@ -135,5 +146,7 @@ for (const r of results) {
               `${r.work.mean_ms.toFixed(3)} / ${r.work.p95_ms.toFixed(3)} / ${r.work.max_ms.toFixed(3)} ms over ${r.work.frames} frames | ` +
               `${mb(r.memory.wasm_bytes)} | ${r.js === null ? '-' : mb(r.js)} |`);
 }
+console.log('\nTargets, on the 3x phone with the CPU / 4: first visit <= 4 MB (2x phone <= 2.5 MB), first frame ' +
+            '<= 1.5 s, work per frame <= 4 ms, wasm memory <= 96 MB.');
 const out = option('--json');
 if (out) fs.writeFileSync(out, JSON.stringify({ stretch, results }, null, 2));

@@ -69,8 +69,8 @@ describe('every device class', () => {
           near(design.width, vp.width, 'the design area\'s width');
           assert.ok(visible.height >= design.height, 'the view shows less than the design\'s height');
         }
-        if (vp.width > vp.height) {
-          // Landscape: a portrait play area, centred, the course's whole height in it.
+        if (vp.width * 16 > vp.height * 9) {
+          // Wider than 9:16: a portrait play area, centred, the course's whole height in it.
           near(visible.height, vp.height, 'the play area\'s height');
           near(visible.width, Math.round(vp.height * 9 / 16), 'the play area\'s width');
           near(visible.x + visible.width / 2, vp.width / 2, 'the play area\'s centre');
