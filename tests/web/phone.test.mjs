@@ -1,7 +1,8 @@
 // The page as a phone holds it: every device class shows the whole game
 // with nothing cut off; a first visit stays inside its byte budget; after one
 // visit the game starts with no network, and a new build replaces the old
-// one whole; a hidden page runs no frames. Started by run.mjs.
+// one whole; a hidden page runs no frames. Started by run.mjs, with a server
+// of its own per test where the test counts what that server sends.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
