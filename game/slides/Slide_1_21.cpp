@@ -12,7 +12,7 @@ const SlideLayout& Slide_1_21::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -213}, {-192, 22}, {192, 10}, {192, -213}})});
+              {polygon({{-192, -204}, {-192, 13}, {192, 7}, {192, -204}})});
     return layout;
 }
 

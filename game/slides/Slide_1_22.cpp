@@ -12,7 +12,7 @@ const SlideLayout& Slide_1_22::layout() {
               // animated pieces
               {},
               // floor polygons, relative to the ground picture's centre
-              {polygon({{-192, -207}, {-192, 16}, {192, -20}, {192, -207}})});
+              {polygon({{-192, -201}, {-192, 10}, {192, -14}, {192, -201}})});
     return layout;
 }
 
