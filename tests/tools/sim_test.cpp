@@ -468,6 +468,42 @@ TEST_F(SimTest, CtrlCAndTerminationRemoveTheSettingsFolder) {
     }
 }
 
+TEST_F(SimTest, ATerminatedTrialTakesItsRunsAndTheirFoldersWithIt) {
+    const fs::path tmp = _dir / "tmp";
+    fs::create_directories(tmp);
+    const pid_t trial = ::fork();
+    ASSERT_GE(trial, 0);
+    if (trial == 0) {
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        std::signal(SIGTERM, SIG_DFL);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        // A long look ahead makes the one run take many seconds.
+        ::execl(PELMORA_SIM, PELMORA_SIM, "trial", "--level", "2", "--runs", "1", "--jobs", "1", "--horizon", "2000",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Once a run has its settings folder, the trial itself is terminated.
+    bool started = false;
+    for (int i = 0; i < 6000 && !started; ++i) {
+        for (const auto& entry : fs::directory_iterator(tmp))
+            if (fs::exists(entry.path() / "settings.txt")) started = true;
+        if (!started) ::usleep(10000);
+    }
+    ::kill(trial, started ? SIGTERM : SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(trial, &status, 0), trial);
+    ASSERT_TRUE(started) << "no run of the trial wrote its settings";
+    // Its runs end with it (not after their games) and take their folders along.
+    bool empty = false;
+    for (int i = 0; i < 500 && !empty; ++i) {
+        empty = fs::is_empty(tmp);
+        if (!empty) ::usleep(10000);
+    }
+    EXPECT_TRUE(empty) << "left " << fs::directory_iterator(tmp)->path();
+}
+
 /// Width and height from a PNG's header.
 std::pair<int, int> pngSize(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -5,12 +5,14 @@
 // depends only on its seed, so the result is the same whatever the order in
 // which the processes finish.
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -127,6 +129,7 @@ bool startChild(const TrialOptions& o, int index, Child& child) {
     if (::pipe(fds) != 0) return false;
     std::fflush(stdout);
     std::fflush(stderr);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
@@ -134,6 +137,10 @@ bool startChild(const TrialOptions& o, int index, Child& child) {
         return false;
     }
     if (pid == 0) {
+        // A run ends with the trial: killed with it, it removes its settings
+        // folder on the way out instead of playing on as an orphan.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(1);
         ::close(fds[0]);
         const std::string line = playOne(o, o.seed + static_cast<std::uint32_t>(index)) + "\n";
         std::size_t done = 0;
