@@ -13,6 +13,9 @@ EM_JS(void, pelmora_mount_storage, (const char* path), {
     var mount = UTF8ToString(path);
     Module.pelmoraStorage = {state : "loading", error : "", saving : false, again : false, saveFailed : false};
     try {
+        // Some browsers (private windows, locked-down web views) have no
+        // IndexedDB at all: the game then plays with the defaults.
+        if (typeof indexedDB === "undefined" || !indexedDB) throw new Error("this browser has no IndexedDB");
         FS.mkdir(mount);
         FS.mount(IDBFS, {}, mount);
         FS.syncfs(true, function(err) {
