@@ -109,15 +109,12 @@ test('the sound switch survives a reload and a browser restart', async () => {
   };
   // The page writes the settings to IndexedDB after each change, which takes
   // a moment of its own; a reload in that moment may lose the change, as on
-  // any page. The test reloads once the write is done.
+  // any page. The test reloads once the page says the write is done.
   const toggleSound = async (page, silent) => {
     const button = await node(page, 'sound_button');
     await page.touchscreen.tap(centre(button).x, centre(button).y);
     const s = await until(page, (x) => x.silent === silent, `silent to become ${silent}`);
-    await page.waitForFunction(() => {
-      const storage = window.Module?.pelmoraStorage;
-      return !storage || (storage.state === 'ready' && !storage.saving && !storage.again);
-    }, { timeout: 10000 });
+    await page.waitForFunction(() => !window.pelmora.saving(), { timeout: 10000 });
     return s;
   };
   let browser = await launch({ profile });
