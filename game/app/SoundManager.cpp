@@ -7,6 +7,7 @@
 #include "engine/audio.h"
 
 SoundManager* SoundManager::s_instance = nullptr;
+int SoundManager::s_clicksSpoken = 0;
 
 SoundManager* SoundManager::getInstance() {
     if (!s_instance) {
@@ -40,7 +41,10 @@ void SoundManager::speak(const char* file) {
     _player->playEffect(file, false, 1.0f, 0.0f, 1.0f);
 }
 
-void SoundManager::speakClickButton() { speak(SOUND_CLICK_BUTTON); }
+void SoundManager::speakClickButton() {
+    if (!_silent && _player) ++s_clicksSpoken;
+    speak(SOUND_CLICK_BUTTON);
+}
 void SoundManager::speakColliding() { speak(SOUND_COLLIDING); }
 void SoundManager::speakScoring() { speak(SOUND_SCORING); }
 void SoundManager::speakTouchScreen() { speak(SOUND_TOUCH_SCREEN); }

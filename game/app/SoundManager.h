@@ -20,6 +20,9 @@ public:
     void speakColliding();
     void speakScoring();
     void speakTouchScreen();
+    /// How many clicks have sounded since the start (not counting those made
+    /// with sound off): lets a harness hear a button press it cannot listen to.
+    static int getClicksSpoken() { return s_clicksSpoken; }
 
 protected:
     SoundManager() = default;
@@ -32,4 +35,5 @@ private:
     engine::SoundEffectPlayer* _player = nullptr;  // the engine's shared player, not owned
 
     static SoundManager* s_instance;
+    static int s_clicksSpoken;
 };

@@ -11,6 +11,7 @@
 
 #include "app/DataHelper.h"
 #include "app/ResManager.h"
+#include "app/SoundManager.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
 #include "play/PlayProbe.h"
@@ -113,6 +114,7 @@ std::string stateJson() {
     out << "], \"seed\": " << (h.seed ? std::to_string(*h.seed) : std::string("null"))
         << ", \"finished\": " << (ended ? "true" : "false")
         << ", \"silent\": " << (DataHelper::getSilent() ? "true" : "false")
+        << ", \"clicks\": " << SoundManager::getClicksSpoken()
         << ", \"saved_level\": " << DataHelper::getLevel() << ", \"language\": "
         << jsonString(ResManager::getInstance()->isChinese() ? "zh" : "en") << "}";
     return out.str();

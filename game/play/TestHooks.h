@@ -3,7 +3,8 @@
 // players: launch parameters (seed, level, taps, speed, and from: the level
 // frame from which a fast replay goes on at one frame per display frame, as
 // a benchmark wants) and two probes,
-// "state" (the run as the simulator's JSON line has it, and the settings)
+// "state" (the run as the simulator's JSON line has it, the clicks heard so
+// far, and the settings)
 // and "layout" (where the dialogs, buttons and HUD are, in frame pixels).
 
 namespace scripted {

@@ -57,11 +57,16 @@ describe('on a 3x phone with touch', () => {
       // Left alone, Tom falls: the run is lost and the message offers a retry
       // (its button takes a touch once the dialog is fully shown).
       s = await until(page, (x) => x.state.startsWith('GAME_STATE_LOST'), 'Tom to fall', 30000);
-      s = await until(page, (x) => x.finished, 'the message to be fully shown', 20000);
+      const lost = s.state;
       await node(page, 'message_dialog');
       const button = await node(page, 'message_button', 20000);
       insideViewport(button, view, 'the message button');
-      // Its button takes a touch only once the message is fully shown.
+      // Its button takes a touch only once the message is fully shown: a
+      // tap while it is still hidden or fading in retries nothing.
+      assert.equal((await state(page)).finished, false, 'the message is still on its way in');
+      await page.touchscreen.tap(centre(button).x, centre(button).y);
+      await new Promise((ok) => setTimeout(ok, 300));
+      assert.equal((await state(page)).state, lost, 'a tap on the hidden message button did nothing');
       await until(page, (x) => x.finished, 'the message to be fully shown', 20000);
       await shot(page, 'phone-lost');
       await page.touchscreen.tap(centre(button).x, centre(button).y);
@@ -166,8 +171,10 @@ test('on a desktop with mouse and keys', async () => {
     const start = await node(page, 'start_button');
     insideViewport(start, view, 'the start button');
     await shot(page, 'desktop-tip');
+    const quiet = (await state(page)).clicks;
     await page.mouse.click(centre(start).x, centre(start).y);
     s = await until(page, (x) => x.state === RUNNING, 'the run to start after a click');
+    assert.equal(s.clicks, quiet + 1, 'the start button clicks');
     await gone(page, 'tip_dialog');
 
     const before = s.taps;
@@ -188,12 +195,16 @@ test('on a desktop with mouse and keys', async () => {
     // With a dialog up, Enter and Space press its button: left alone Tom
     // falls, Enter takes the message's retry, Space the tip's start.
     await until(page, (x) => x.finished, 'Tom to fall and the message to be fully shown', 40000);
+    const clicks = (await state(page)).clicks;
+    assert.equal(clicks, s.clicks, 'jumps make no click');
     await page.keyboard.press('Enter');
-    await until(page, (x) => x.state === READY && x.taps === 0, 'Enter to retry the level');
+    s = await until(page, (x) => x.state === READY && x.taps === 0, 'Enter to retry the level');
+    assert.equal(s.clicks, clicks + 1, 'Enter clicks the message button');
     await node(page, 'tip_dialog');
     await new Promise((ok) => setTimeout(ok, 2500));  // the 2.1 s fade into the level takes no input
     await page.keyboard.press('Space');
-    await until(page, (x) => x.state === RUNNING, 'Space to start the run');
+    s = await until(page, (x) => x.state === RUNNING, 'Space to start the run');
+    assert.equal(s.clicks, clicks + 2, 'Space clicks the start button');
     noProblems(problems);
   } finally {
     await close();
