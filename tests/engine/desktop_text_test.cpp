@@ -79,6 +79,9 @@ TEST_F(TextTest, ATextIsDrawnInRunsOfTheFirstFaceThatHasTheirGlyphs) {
         {"开始", {{"开始", cjk}}},
         // Only the full-width mark comes from the CJK face.
         {"Lost！Only eat 11 candies, less than 12.", {{"Lost", latin}, {"！", cjk}, {"Only eat 11 candies, less than 12.", latin}}},
+        {"Lost！Only eat 1 candy, less than 18.", {{"Lost", latin}, {"！", cjk}, {"Only eat 1 candy, less than 18.", latin}}},
+        {"Lost！You don't eat any candy.", {{"Lost", latin}, {"！", cjk}, {"You don't eat any candy.", latin}}},
+        {"Lost！Haven't run 150km.", {{"Lost", latin}, {"！", cjk}, {"Haven't run 150km.", latin}}},
         // Digits among ideographs are the Latin face's.
         {"输了！只吃了11颗糖", {{"输了！只吃了", cjk}, {"11", latin}, {"颗糖", cjk}}},
     };
