@@ -422,6 +422,7 @@ TEST_F(SimTest, FilesThatCannotBeReadOrWrittenFailTheRunWithTheirName) {
         {"play --level 1 --taps " + huge, huge},
         {"play --level 1 --taps " + missing, missing},
         {"map --level 1 --out /dev/full", "/dev/full"},
+        {"play --level 1 --max-seconds 1 --record-sound /dev/full", "/dev/full"},
     };
     for (const Case& c : cases) {
         const Result r = sim(c.args, true, "TMPDIR=" + tmp.string());

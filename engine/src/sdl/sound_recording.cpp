@@ -3,7 +3,10 @@
 
 #include <SDL.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -44,6 +47,22 @@ struct SoundRecording::Impl {
 };
 
 std::unique_ptr<SoundRecording> SoundRecording::start(const std::string& path, std::string& error) {
+    // SDL's disk driver plays on silently when its writes fail, so the file is
+    // tried first: a place that takes no bytes (a full disk, /dev/full) is
+    // refused here, not found out from an empty recording.
+    {
+        std::FILE* probe = std::fopen(path.c_str(), "wb");
+        bool written = probe && std::fputc(0, probe) != EOF && std::fflush(probe) == 0;
+        int why = errno;
+        if (probe && std::fclose(probe) != 0 && written) {
+            written = false;
+            why = errno;
+        }
+        if (!written) {
+            error = "cannot record the sound to " + path + ": " + std::strerror(why);
+            return nullptr;
+        }
+    }
     std::unique_ptr<sdl::MixerBackend> mixer;
     {
         // SDL reads its audio driver's settings when the audio system starts.
