@@ -86,6 +86,16 @@ std::string field(const std::string& json, const std::string& name) {
 
 int number(const std::string& json, const std::string& name) { return std::stoi(field(json, name)); }
 
+// Waits up to a minute for a run under `tmp` to have written its settings file.
+bool waitForARunsSettings(const fs::path& tmp) {
+    for (int i = 0; i < 6000; ++i) {
+        for (const auto& entry : fs::directory_iterator(tmp))
+            if (fs::exists(entry.path() / "settings.txt")) return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
 class SimTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -454,12 +464,7 @@ TEST_F(SimTest, CtrlCAndTerminationRemoveTheSettingsFolder) {
             ::_exit(127);
         }
         // Wait until the settings are written (SIGKILL after a minute, for a hung run).
-        bool started = false;
-        for (int i = 0; i < 6000 && !started; ++i) {
-            for (const auto& entry : fs::directory_iterator(tmp))
-                if (fs::exists(entry.path() / "settings.txt")) started = true;
-            if (!started) ::usleep(10000);
-        }
+        const bool started = waitForARunsSettings(tmp);
         ::kill(child, started ? signal : SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -486,12 +491,7 @@ TEST_F(SimTest, ATerminatedTrialTakesItsRunsAndTheirFoldersWithIt) {
         ::_exit(127);
     }
     // Once a run has its settings folder, the trial itself is terminated.
-    bool started = false;
-    for (int i = 0; i < 6000 && !started; ++i) {
-        for (const auto& entry : fs::directory_iterator(tmp))
-            if (fs::exists(entry.path() / "settings.txt")) started = true;
-        if (!started) ::usleep(10000);
-    }
+    const bool started = waitForARunsSettings(tmp);
     ::kill(trial, started ? SIGTERM : SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(trial, &status, 0), trial);
