@@ -240,7 +240,7 @@ TEST(DesktopWindow, ALaunchThatFailsGivesExitCodeOne) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!haveDisplay()) {
-        std::fprintf(stderr, "no display: the window tests are skipped (run them under xvfb-run)\n");
+        std::fprintf(stderr, "no display: the window tests are skipped (run them under tests/with-xvfb)\n");
         return 77;
     }
     // The GL driver is loaded and unloaded with the window; keep it loaded so
