@@ -336,6 +336,7 @@ TEST_F(ResourcesTest, SettingsFileIsNeverBrokenByAKill) {
     TempDir dir("kill");
     const std::string folder = dir.path().string();
     std::mt19937 random(12345);
+    bool written = false;
     for (int round = 0; round < 30; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -354,7 +355,10 @@ TEST_F(ResourcesTest, SettingsFileIsNeverBrokenByAKill) {
         ::waitpid(child, nullptr, 0);
         auto& store = SettingsStore::instance();
         store.setFolder(folder);
-        if (round == 0 && !std::filesystem::exists(store.filePath())) continue;
+        // On a loaded machine a child may be killed before its first save, in
+        // any round; once a file is there, every kill must leave a whole one.
+        if (!written && !std::filesystem::exists(store.filePath())) continue;
+        written = true;
         const std::optional<std::string> text = FileUtils::readFile(store.filePath());
         ASSERT_TRUE(text);
         std::map<std::string, std::string> values;
@@ -362,6 +366,7 @@ TEST_F(ResourcesTest, SettingsFileIsNeverBrokenByAKill) {
         const int counter = store.getInt("counter", -1);
         EXPECT_EQ(store.getInt("level", 0), counter % 2 + 1);
     }
+    EXPECT_TRUE(written) << "no child lived long enough to save once";
     SettingsStore::instance().setFolder("/nonexistent-root-folder/x");
 }
 
