@@ -3,9 +3,7 @@
 // file's name, as a broken sheet does.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,8 @@
 
 #include <unistd.h>
 
+#include "../command_output.h"
+
 #ifndef PELMORA_GAME
 #define PELMORA_GAME ""
 #endif
@@ -23,10 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int exitCode = -1;
-    std::string out;  // both streams
-};
+using Result = test_support::CommandOutput;  // both streams
 
 class BinaryTest : public ::testing::Test {
 protected:
@@ -49,15 +46,7 @@ protected:
     Result run(const std::string& program, const std::string& env) const {
         const std::string command = "env " + env + " XDG_DATA_HOME=" + (_dir / "data").string() +
                                     " SDL_AUDIODRIVER=dummy timeout 60 " + program + " 2>&1";
-        Result r;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return r;
-        std::array<char, 4096> buffer;
-        std::size_t n;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
-        const int status = ::pclose(pipe);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
+        return test_support::runCommand(command);
     }
 
     /// The game beside an asset folder of its own whose files are the built

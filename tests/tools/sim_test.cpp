@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
 #include <csignal>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../command_output.h"
 #include "commands.h"
 #include "input.h"
 #include "raw_mix.h"
@@ -37,25 +37,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int exitCode = -1;
-    std::string out;  // stdout (or both streams)
-};
+using Result = test_support::CommandOutput;  // stdout (or both streams)
 
 /// Runs pelmora-sim with `args`; `stderrToo` merges the error stream in;
 /// `env` ("NAME=value ...") goes before the command.
 Result sim(const std::string& args, bool stderrToo = false, const std::string& env = "") {
     const std::string command =
         env + " " + std::string(PELMORA_SIM) + " " + args + (stderrToo ? " 2>&1" : " 2>/dev/null");
-    Result r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buffer;
-    std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) r.out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return test_support::runCommand(command);
 }
 
 std::string lastLine(const std::string& text) {
