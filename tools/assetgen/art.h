@@ -15,6 +15,14 @@ std::vector<FrameArt> commonFrameArts();
 /// one point to the pixel, named by their file names.
 std::vector<FrameArt> iconArts();
 
+/// The sizes of the desktop icon theme that the menus and launchers ask for,
+/// in pixels: 16 to 24 for lists and panels, 32 and 48 for menus, 64 and up
+/// for launchers, docks and software centres.
+inline constexpr int kThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+/// The desktop's icons as the icon theme lays them out: "<n>x<n>/apps/<name>.png",
+/// one for each of kThemeIconSizes. The small ones show only Tom's face.
+std::vector<FrameArt> themeIconArts(const std::string& name);
+
 /// The ground picture of one slide, drawn from its floor polygons. Fails
 /// (returns false, sets `error`) when the floor cannot be drawn as a picture.
 bool groundFrameArt(const SlideLayout& layout, FrameArt& art, std::string& error);

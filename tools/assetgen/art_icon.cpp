@@ -1,6 +1,9 @@
-// The app icons of the installable page: Tom, happy, under a row of clouds
-// above the grass, with a candy to reach for. Drawn in a 100-unit square.
+// The app icons of the installable page and of the desktop's menu: Tom,
+// happy, under a row of clouds above the grass, with a candy to reach for.
+// Drawn in a 100-unit square.
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "art.h"
 
@@ -64,14 +67,32 @@ void drawIconScene(cairo_t* cr, bool fullBleed) {
     cairo_restore(cr);
 }
 
-FrameArt iconArt(const char* name, int size, bool fullBleed) {
+// Below 48 pixels a cloud puff or the candy is a pixel or two of blur:
+// only Tom's face, as large as the tile allows, over sky and a strip of grass.
+void drawSmallIconScene(cairo_t* cr) {
+    cairo_save(cr);
+    roundRectPath(cr, 0, 0, kUnit, kUnit, 20);
+    cairo_clip(cr);
+    cairo_rectangle(cr, 0, 0, kUnit, kUnit);
+    fillVertical(cr, 0, 80, lighter(kSky, 0.45), kSky);
+    cairo_rectangle(cr, 0, 84, kUnit, kUnit - 84);
+    setColor(cr, kGrassDark);
+    cairo_fill(cr);
+    drawTom(cr, 50, 50, 42, Mood::Happy);
+    cairo_restore(cr);
+}
+
+FrameArt iconArt(std::string name, int size, bool fullBleed) {
     FrameArt art;
-    art.name = name;
+    art.name = std::move(name);
     art.width = size;
     art.height = size;
     art.draw = [size, fullBleed](cairo_t* cr) {
         cairo_scale(cr, size / kUnit, size / kUnit);
-        drawIconScene(cr, fullBleed);
+        if (!fullBleed && size < 48)
+            drawSmallIconScene(cr);
+        else
+            drawIconScene(cr, fullBleed);
     };
     return art;
 }
@@ -87,6 +108,15 @@ std::vector<FrameArt> iconArts() {
         iconArt("icon-maskable-192.png", 192, true),
         iconArt("icon-maskable-512.png", 512, true),
     };
+}
+
+std::vector<FrameArt> themeIconArts(const std::string& name) {
+    std::vector<FrameArt> arts;
+    for (const int size : kThemeIconSizes) {
+        const std::string side = std::to_string(size);
+        arts.push_back(iconArt(side + "x" + side + "/apps/" + name + ".png", size, false));
+    }
+    return arts;
 }
 
 }  // namespace assetgen

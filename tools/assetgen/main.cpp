@@ -3,8 +3,9 @@
 // Draws every picture of the game and writes, under OUTPUT_DIR, the three
 // resource sets (res_small, res_medium, res_large at 1, 2 and 4 pixels per
 // point) with their five sprite sheets each, the four sound effects under
-// musics/, the page's icons under icons/, and preview.png. The same sources
-// always give the same bytes.
+// musics/, the page's icons under icons/, the desktop's icons under hicolor/
+// (laid out as the icon theme is, named by the application id), and
+// preview.png. The same sources always give the same bytes.
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -66,10 +68,13 @@ void buildSet(const Resource& set, const std::vector<SheetArts>& sheets, const s
     }
 }
 
-void writeIcons(const std::string& dir, std::string& error) {
-    for (const FrameArt& art : iconArts()) {
+void writeIcons(const std::string& dir, const std::vector<FrameArt>& arts, std::string& error) {
+    for (const FrameArt& art : arts) {
+        const std::string path = dir + "/" + art.name;
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         Bitmap bitmap;
-        if (!renderFrame(art, 1, bitmap, error) || !writePng(dir + "/" + art.name, bitmap, error)) return;
+        if (!renderFrame(art, 1, bitmap, error) || !writePng(path, bitmap, error)) return;
     }
 }
 
@@ -137,7 +142,14 @@ int main(int argc, char** argv) {
         workers.emplace_back([&, i] { buildSet(sets[i], sheets, root, results[i]); });
     workers.emplace_back([&] { writeSounds(root, soundError); });
     std::string iconError;
-    workers.emplace_back([&] { writeIcons(root + "/icons", iconError); });
+    workers.emplace_back([&] {
+        writeIcons(root + "/icons", iconArts(), iconError);
+        // Installed straight into the icon theme: an icon of an older name
+        // left here would be installed beside the new one.
+        std::error_code ec;
+        std::filesystem::remove_all(root + "/hicolor", ec);
+        if (iconError.empty()) writeIcons(root + "/hicolor", themeIconArts(PELMORA_APP_ID), iconError);
+    });
     std::string previewError;
     const bool previewOk = writePreview(root + "/preview.png", sheets.front().frames, previewSlides, previewError);
     for (std::thread& t : workers) t.join();
