@@ -89,6 +89,9 @@ bool install(const Config& config) {
         settings.setFolder({});
         logWarning("settings", whyNot + "; the settings are kept in memory for this run only");
     }
+    // Where an installed game, or one started from its build, reads and writes.
+    logDebug("platform", "assets in " + FileUtils::instance().getAssetRoot() + ", settings in " +
+                             (folder.empty() ? std::string("memory") : folder));
     settings.setFlushListener(backend::persist);
     return true;
 }

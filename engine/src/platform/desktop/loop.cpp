@@ -63,6 +63,7 @@ int drive(Application& app) {
     sdl::InputRouter input;
     FrameClock clock;
     bool quit = false;
+    bool drawnOnce = false;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 deadline = 0;
 
@@ -116,6 +117,11 @@ int drive(Application& app) {
             // Frames kept to the clock and none due yet: wait a little rather than spin.
             if (frameDriver().onTheClock && controller.isAnimating()) SDL_Delay(1);
             continue;
+        }
+        if (!drawnOnce) {
+            // The sign that the launch went through, for whoever starts the game from a script.
+            drawnOnce = true;
+            logDebug("desktop", "first frame drawn");
         }
         if (controller.isEnded()) break;
 
