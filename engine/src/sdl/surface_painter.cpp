@@ -22,11 +22,19 @@ inline std::uint32_t pack(Color4B c) {
 struct Plain {
     std::uint32_t operator()(std::uint32_t s) const { return s; }
 };
+/// Pictures come in runs of one texel (flat earth, sky, a texel wider than a
+/// pixel), so the last product is kept: multiplying each anew made level 2's
+/// densest frame a fifth more work, its tinted foundation under every slide.
 struct Tinted {
     std::uint32_t r, g, b, a;
-    std::uint32_t operator()(std::uint32_t s) const {
-        return (mul255(s >> 24, a) << 24) | (mul255((s >> 16) & 0xFF, r) << 16) | (mul255((s >> 8) & 0xFF, g) << 8) |
-               mul255(s & 0xFF, b);
+    std::uint32_t lastIn = 0, lastOut = 0;  // any tint leaves clear black as it is
+    std::uint32_t operator()(std::uint32_t s) {
+        if (s != lastIn) {
+            lastIn = s;
+            lastOut = (mul255(s >> 24, a) << 24) | (mul255((s >> 16) & 0xFF, r) << 16) |
+                      (mul255((s >> 8) & 0xFF, g) << 8) | mul255(s & 0xFF, b);
+        }
+        return lastOut;
     }
 };
 
@@ -53,6 +61,8 @@ SurfacePainter::SurfacePainter(SDL_Surface* target) : _target(target) {}
 
 void SurfacePainter::clear(Color4B color) {
     SDL_FillRect(_target, nullptr, SDL_MapRGBA(_target->format, color.r, color.g, color.b, color.a));
+    _uniform = true;
+    _uniformColor = pack(color);
 }
 
 template <class Row>
@@ -101,19 +111,37 @@ void SurfacePainter::fill(const Affine& toPixel, const Rect& area, Color4B color
     auto* base = static_cast<std::uint32_t*>(_target->pixels);
     const int pitch = _target->pitch / 4;
     const std::uint32_t c = pack(color);
+    // Over the one colour of a clear a translucent fill gives one colour too:
+    // the game's sky is such a fill of the whole frame, and blended pixel by
+    // pixel it was over a quarter of a drawn frame's work.
+    const bool overUniform = _uniform;
+    std::uint32_t under = _uniformColor, over = blendPixel(c, _uniformColor);
+    long long covered = 0;
     spans(toPixel, area, Affine::identity(), [&](int y, const Span& s) {
         std::uint32_t* d = base + static_cast<std::ptrdiff_t>(y) * pitch;
-        if (color.a == 255) {
-            std::fill(d + s.x0, d + s.x1, c);
-        } else {
-            for (int x = s.x0; x < s.x1; ++x) d[x] = blendPixel(c, d[x]);
+        covered += s.x1 - s.x0;
+        if (overUniform || color.a == 255) {
+            std::fill(d + s.x0, d + s.x1, over);
+            return;
+        }
+        // Elsewhere too, what lies under a fill comes in runs of one colour.
+        for (int x = s.x0; x < s.x1; ++x) {
+            if (d[x] != under) {
+                under = d[x];
+                over = blendPixel(c, under);
+            }
+            d[x] = over;
         }
     });
+    if (covered == 0) return;
+    _uniform = (overUniform || color.a == 255) && covered == static_cast<long long>(_target->w) * _target->h;
+    if (_uniform) _uniformColor = over;
 }
 
 void SurfacePainter::blit(const Affine& toPixel, const Rect& area, const Affine& toTexel, const PixelSource& src,
                           Color4B tint) {
     if (tint.a == 0 || !src.pixels || src.x1 <= src.x0 || src.y1 <= src.y0) return;
+    _uniform = false;
     const Affine pixelToTexel = toTexel * toPixel.inverted();
     const float du = pixelToTexel.a, dv = pixelToTexel.b;
     auto* base = static_cast<std::uint32_t*>(_target->pixels);
@@ -144,7 +172,7 @@ void SurfacePainter::blit(const Affine& toPixel, const Rect& area, const Affine&
     if (tint == Color4B(255, 255, 255, 255)) {
         draw(Plain{});
     } else {
-        draw(Tinted{tint.r, tint.g, tint.b, tint.a});
+        draw(Tinted{tint.r, tint.g, tint.b, tint.a, 0, 0});
     }
 }
 

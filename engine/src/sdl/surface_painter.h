@@ -52,6 +52,11 @@ private:
     void spans(const Affine& toPixel, const Rect& area, const Affine& pixelToTexel, Row row);
 
     SDL_Surface* _target;
+    /// Every pixel of the target is `_uniformColor`: true from a clear for as
+    /// long as only fills of the whole target follow it. Nothing but this
+    /// painter writes the target between a clear and the end of the frame.
+    bool _uniform = false;
+    std::uint32_t _uniformColor = 0;
 };
 
 }  // namespace engine::sdl
