@@ -61,11 +61,13 @@ HeroState Autopilot::realState(const Session& session) const {
     return s;
 }
 
-const Viability* Autopilot::viabilityFor(float margin, int fromAge) {
+const Viability* Autopilot::viabilityFor(float margin, const PlanRequest& request) {
     for (auto& [m, v] : _viability)
         if (m == margin) return v.get();
+    // Built when a margin is first needed, from that plan on: later plans
+    // start later and with at least as many candies.
     auto v = std::make_unique<Viability>();
-    v->build(_record, margin, fromAge, _options.maxTapsPerSecond);
+    v->build(_record, margin, request.startAge, _options.maxTapsPerSecond, request.start.score);
     _viability.emplace_back(margin, std::move(v));
     return _viability.back().second.get();
 }
@@ -89,7 +91,7 @@ void Autopilot::replan(const Session& session) {
     for (float margin : margins) {
         request.margin = margin;
         request.width = margin < margins.front() ? _options.width * 2 : _options.width;
-        request.viability = viabilityFor(margin, _record.runningAge);
+        request.viability = viabilityFor(margin, request);
         Plan p = makePlan(request);
         if (_options.verbose)
             std::fprintf(stderr, "autopilot: plan from frame %d, margin %.2f: %s (%d candies, clearance %.2f, %lld states)\n",

@@ -59,7 +59,7 @@ public:
 
 private:
     void replan(const Session& session);
-    const Viability* viabilityFor(float margin, int fromAge);
+    const Viability* viabilityFor(float margin, const PlanRequest& request);
 
     const CourseRecord& _record;
     AutopilotOptions _options;

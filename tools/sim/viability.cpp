@@ -3,6 +3,7 @@
 #include <future>
 
 #include <algorithm>
+#include <cassert>
 #include <bit>
 #include <cmath>
 
@@ -14,32 +15,50 @@ namespace sim {
 
 namespace {
 
-constexpr float kGravityStep = 790.0f / 60.0f;       // pt/s lost per frame
-constexpr float kCell = kGravityStep / 60.0f;        // pt: the drift that one frame of gravity adds
-constexpr float kY0 = 100.0f;                        // lowest height on the grid
-constexpr int kWords = 29;
-constexpr int kCells = kWords * 64;                  // up to about 507 points
-constexpr int kRows = 64;                            // speeds from 198 down to about -630
+constexpr float kGravityStep = Viability::kGravityStep;
+constexpr float kCell = Viability::kCell;
+constexpr float kY0 = Viability::kY0;
+constexpr int kWords = Viability::kWords;
+constexpr int kCells = Viability::kCells;
+constexpr int kRows = Viability::kRows;
 constexpr int kRunsPerRow = 2;
 constexpr float kTopSpeed = TomSprite::MAX_RISE_SPEED;
 
-using Row = std::uint64_t[kWords];
+/// One grid of a frame: a row of cells per speed, with words of zeros on
+/// either side of each row, so that a shift by up to (kPad - 1) words reads
+/// past the edge without a test (the cells beyond the grid lead nowhere).
+constexpr int kPad = 2;
+constexpr int kStride = kWords + 2 * kPad;
 
-struct Grid {
-    std::uint64_t bits[kRows][kWords];
+struct PaddedGrid {
+    std::uint64_t bits[kRows][kStride];
+    std::uint64_t* row(int n) { return bits[n] + kPad; }
+    const std::uint64_t* row(int n) const { return bits[n] + kPad; }
 };
 
-void clearRow(std::uint64_t* r) { std::fill(r, r + kWords, 0); }
-
-/// out[c] = in[c + d].
-void shifted(const std::uint64_t* in, int d, std::uint64_t* out) {
-    const int words = d >= 0 ? d / 64 : -((-d + 63) / 64);
-    const int bits = d - words * 64;  // 0..63
-    for (int w = 0; w < kWords; ++w) {
-        const int a = w + words;
-        const std::uint64_t lo = a >= 0 && a < kWords ? in[a] : 0;
-        const std::uint64_t hi = a + 1 >= 0 && a + 1 < kWords ? in[a + 1] : 0;
-        out[w] = bits == 0 ? lo : (lo >> bits) | (hi << (64 - bits));
+/// out[c] = (fall[c + df] | tap[c + dt] | goal[c]) & free[c], for the cells of
+/// one row; `tap` may be null. One frame moves a state by at most 49 cells
+/// (a fall at 630 points a second), well inside the padding.
+inline void fuseRow(std::uint64_t* out, const std::uint64_t* fall, int df, const std::uint64_t* tap, int dt,
+                    const std::uint64_t* goal, const std::uint64_t* free) {
+    // A shift by d cells is whole words (d >> 6, rounded down) and the rest
+    // in bits; the upper word goes in through two shifts so that a remainder
+    // of 0 needs no test (x << 64 is undefined, (x << 1) << 63 is not).
+    const int fq = df >> 6, fb = df & 63;
+    const std::uint64_t* f = fall + fq;
+    if (tap) {
+        const int tq = dt >> 6, tb = dt & 63;
+        const std::uint64_t* t = tap + tq;
+        for (int w = 0; w < kWords; ++w) {
+            const std::uint64_t a = (f[w] >> fb) | ((f[w + 1] << 1) << (63 - fb));
+            const std::uint64_t b = (t[w] >> tb) | ((t[w + 1] << 1) << (63 - tb));
+            out[w] = (a | b | goal[w]) & free[w];
+        }
+    } else {
+        for (int w = 0; w < kWords; ++w) {
+            const std::uint64_t a = (f[w] >> fb) | ((f[w + 1] << 1) << (63 - fb));
+            out[w] = (a | goal[w]) & free[w];
+        }
     }
 }
 
@@ -89,7 +108,7 @@ void freeCells(const FrameGeometry& g, float r, std::uint64_t* out) {
 }
 
 void goalCells(const FrameGeometry& g, float r, std::uint64_t* out) {
-    clearRow(out);
+    std::fill(out, out + kWords, 0);
     for (const Outline& o : g.goals) {
         float lo, hi;
         if (touchingRange(o, BaseLevelScene::TOM_X, r, lo, hi))
@@ -100,15 +119,19 @@ void goalCells(const FrameGeometry& g, float r, std::uint64_t* out) {
 
 }  // namespace
 
-void Viability::build(const CourseRecord& record, float margin, int fromAge, int maxTapsPerSecond) {
+float Viability::rowSpeed(int n) { return speedOfRow(n); }
+
+void Viability::build(const CourseRecord& record, float margin, int fromAge, int maxTapsPerSecond, int fromScore) {
     _tables.clear();
     _fromAge = std::max(0, fromAge);
     _lastAge = record.lastAge;
     _cap = record.level == 2 ? 18 : 12;
     if (_lastAge <= _fromAge) return;
-    // Sizes at every third candy count up to the cap, and the cap itself.
+    // Sizes at every third candy count up to the cap, and the cap itself;
+    // those below the first that `fromScore` candies can use are never asked for.
     std::vector<int> scores;
-    for (int k = 2; k < _cap; k += 3) scores.push_back(k);
+    for (int k = 2; k < _cap; k += 3)
+        if (k >= std::min(fromScore, _cap)) scores.push_back(k);
     scores.push_back(_cap);
 
     // The tables are independent of one another: each is built on a thread of
@@ -123,7 +146,6 @@ void Viability::build(const CourseRecord& record, float margin, int fromAge, int
 
 Viability::Table Viability::buildTable(const CourseRecord& record, float margin, int score, int lock) const {
     const auto frames = static_cast<std::size_t>(_lastAge - _fromAge + 1);
-    auto grids = std::make_unique<Grid[]>(static_cast<std::size_t>(2 * (lock + 1)));
     Table table;
     table.score = score;
     table.runs.assign(frames * kRows * kRunsPerRow, Run());
@@ -139,6 +161,7 @@ Viability::Table Viability::buildTable(const CourseRecord& record, float margin,
         tapShift[n] = static_cast<int>(std::lround(after / kGravityStep));
         fallRow[n] = std::min(n + 1, kRows - 1);
         fallShift[n] = static_cast<int>(std::lround(speedOfRow(n + 1) / kGravityStep));
+        assert(std::abs(tapShift[n]) < 64 * (kPad - 1) && std::abs(fallShift[n]) < 64 * (kPad - 1));
     }
     // Under a limit on taps a second, a tap is taken to be followed by
     // `lock` frames without one (a tap every lock + 1 frames at most, a
@@ -146,27 +169,45 @@ Viability::Table Viability::buildTable(const CourseRecord& record, float margin,
     // a frame holds the states that come through with taps barred for j more
     // frames; layer 0 is the set itself.
     const int layers = lock + 1;
-    auto* next = &grids[0];
-    auto* cur = &grids[static_cast<std::size_t>(layers)];
-    for (int j = 0; j < layers; ++j)
-        for (auto& row : next[j].bits) clearRow(row);  // past the last frame nothing leads anywhere
-    std::uint64_t free[kWords], goal[kWords], a[kWords], b[kWords];
+    // Layer 0 is read in every row, but the top layer only in the rows that a
+    // tap leads to, and each layer below it only in the rows that those fall
+    // into (about 40 of the 64: a tap never leaves him falling fast); the
+    // other rows of those layers are never worked out.
+    std::vector<std::vector<int>> needed(static_cast<std::size_t>(layers));
+    for (int n = 0; n < kRows; ++n) needed[0].push_back(n);
+    if (layers > 1) {
+        std::vector<bool> in(kRows, false);
+        for (int n = 0; n < kRows; ++n) in[static_cast<std::size_t>(tapRow[n])] = true;
+        for (int j = layers - 1; j >= 1; --j) {
+            std::vector<bool> below(kRows, false);
+            for (int n = 0; n < kRows; ++n) {
+                if (!in[static_cast<std::size_t>(n)]) continue;
+                needed[static_cast<std::size_t>(j)].push_back(n);
+                below[static_cast<std::size_t>(fallRow[n])] = true;
+            }
+            in.swap(below);
+        }
+    }
+    auto grids = std::make_unique<PaddedGrid[]>(static_cast<std::size_t>(2 * layers));  // zeroed: nothing leads anywhere past the last frame
+    PaddedGrid* next = &grids[0];
+    PaddedGrid* cur = &grids[static_cast<std::size_t>(layers)];
+    std::uint64_t free[kWords], goal[kWords];
     for (int age = _lastAge; age >= _fromAge; --age) {
         const FrameGeometry* g = record.at(age);
         if (!g) continue;
         freeCells(*g, r + margin, free);
         goalCells(*g, r - 1.0f, goal);
-        const bool anyGoal = !g->goals.empty();
         for (int j = 0; j < layers; ++j) {
-            for (int n = 0; n < kRows; ++n) {
-                // Layer j falls into layer j - 1 (layer 0 stays free to tap).
-                shifted(next[j == 0 ? 0 : j - 1].bits[fallRow[n]], fallShift[n], a);
-                if (j == 0) shifted(next[layers - 1].bits[tapRow[n]], tapShift[n], b);
-                for (int w = 0; w < kWords; ++w) {
-                    std::uint64_t v = a[w] | (j == 0 ? b[w] : 0);
-                    if (anyGoal) v |= goal[w];
-                    cur[j].bits[n][w] = v & free[w];
-                }
+            // Layer j falls into layer j - 1 (layer 0 stays free to tap).
+            const PaddedGrid& fallInto = next[j == 0 ? 0 : j - 1];
+            const PaddedGrid& tapInto = next[layers - 1];
+            for (int n : needed[static_cast<std::size_t>(j)]) {
+                std::uint64_t* out = cur[j].row(n);
+                const std::uint64_t* fall = fallInto.row(fallRow[n]);
+                if (j == 0)
+                    fuseRow(out, fall, fallShift[n], tapInto.row(tapRow[n]), tapShift[n], goal, free);
+                else
+                    fuseRow(out, fall, fallShift[n], nullptr, 0, goal, free);
             }
         }
         // Keep the longest runs of each row.
@@ -174,7 +215,7 @@ Viability::Table Viability::buildTable(const CourseRecord& record, float margin,
         for (int n = 0; n < kRows; ++n) {
             Run best[kRunsPerRow];
             int length[kRunsPerRow] = {};
-            const std::uint64_t* bits = cur[0].bits[n];
+            const std::uint64_t* bits = cur[0].row(n);
             for (int c = nextCell(bits, 0, false); c < kCells;) {
                 const int end = nextCell(bits, c, true);
                 const int len = end - c;

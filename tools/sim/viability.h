@@ -20,12 +20,26 @@ namespace sim {
 class Viability {
 public:
     /// Works the sets out from the last recorded frame back to `fromAge`, for a
-    /// hero who taps at most `maxTapsPerSecond` times a second (0: no limit).
-    void build(const CourseRecord& record, float margin, int fromAge, int maxTapsPerSecond = 0);
+    /// hero who taps at most `maxTapsPerSecond` times a second (0: no limit)
+    /// and who has eaten at least `fromScore` candies. A run only goes on and
+    /// only eats more, so sets built from where and when a run first needs them
+    /// answer every later question the same as sets for the whole course.
+    void build(const CourseRecord& record, float margin, int fromAge, int maxTapsPerSecond = 0, int fromScore = 0);
     /// How far (points) the state is from the edge of the set it is in, up or
     /// down; negative when no way on is known from it.
     float room(int age, int score, float yPoints, float vPoints) const;
     bool empty() const { return _tables.empty(); }
+
+    // The grid that the sets are worked out on (public for the tests that
+    // check them cell by cell): cell c stands for the height kY0 + c kCell,
+    // row n for the upward speed rowSpeed(n).
+    static constexpr float kGravityStep = 790.0f / 60.0f;  ///< points per second that a frame of gravity takes
+    static constexpr float kCell = kGravityStep / 60.0f;   ///< points: the drift that one frame of gravity adds
+    static constexpr float kY0 = 100.0f;                   ///< points: the lowest height on the grid
+    static constexpr int kWords = 29;
+    static constexpr int kCells = kWords * 64;             ///< up to about 507 points
+    static constexpr int kRows = 64;                       ///< speeds from 198 down to about -630
+    static float rowSpeed(int n);
 
 private:
     struct Run {

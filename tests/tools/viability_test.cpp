@@ -1,0 +1,249 @@
+// The guide of the autopilot's search (where the hero can still come through
+// from), checked cell by cell on the real courses against the plain way of
+// working it out: word by word, every row of every layer, the whole course
+// at once. The guide is most of a trial's time and is built the fast way; a
+// fault there would change plans silently, not crash.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "course.h"
+#include "scenes/BaseLevelScene.h"
+#include "session.h"
+#include "sprites/GameDefines.h"
+#include "sprites/TomSprite.h"
+#include "viability.h"
+
+namespace {
+
+using sim::Viability;
+
+constexpr int kWords = Viability::kWords;
+constexpr int kRows = Viability::kRows;
+constexpr int kCells = Viability::kCells;
+
+struct CellRun {
+    int lo = 1, hi = 0;
+};
+
+/// The sets of one candy count, worked out plainly: per frame and row, the
+/// two longest runs of cells, as the guide keeps them.
+struct PlainTable {
+    int fromAge = 0;
+    std::vector<CellRun> runs;  // [frame][row][2]
+
+    float room(int age, float y, float v) const {
+        const int n = std::clamp(static_cast<int>(std::lround((Viability::rowSpeed(0) - v) / Viability::kGravityStep)),
+                                 0, kRows - 1);
+        const int c = static_cast<int>(std::lround((y - Viability::kY0) / Viability::kCell));
+        const CellRun* r = &runs[(static_cast<std::size_t>(age - fromAge) * kRows + static_cast<std::size_t>(n)) * 2];
+        for (int s = 0; s < 2; ++s)
+            if (r[s].hi >= r[s].lo && c >= r[s].lo && c <= r[s].hi)
+                return static_cast<float>(std::min(c - r[s].lo, r[s].hi - c)) * Viability::kCell;
+        return -1.0f;
+    }
+};
+
+using Row = std::vector<std::uint64_t>;
+
+/// out[c] = in[c + d], zero beyond the grid.
+Row shifted(const Row& in, int d) {
+    Row out(kWords, 0);
+    const int words = d >= 0 ? d / 64 : -((-d + 63) / 64);
+    const int bits = d - words * 64;  // 0..63
+    for (int w = 0; w < kWords; ++w) {
+        const int a = w + words;
+        const std::uint64_t lo = a >= 0 && a < kWords ? in[static_cast<std::size_t>(a)] : 0;
+        const std::uint64_t hi = a + 1 >= 0 && a + 1 < kWords ? in[static_cast<std::size_t>(a + 1)] : 0;
+        out[static_cast<std::size_t>(w)] = bits == 0 ? lo : (lo >> bits) | (hi << (64 - bits));
+    }
+    return out;
+}
+
+void setRange(Row& r, int lo, int hi, bool on) {
+    for (int c = std::max(lo, 0); c <= std::min(hi, kCells - 1); ++c) {
+        const std::uint64_t bit = std::uint64_t(1) << (c & 63);
+        if (on)
+            r[static_cast<std::size_t>(c >> 6)] |= bit;
+        else
+            r[static_cast<std::size_t>(c >> 6)] &= ~bit;
+    }
+}
+
+bool cell(const Row& r, int c) { return (r[static_cast<std::size_t>(c >> 6)] >> (c & 63)) & 1u; }
+
+PlainTable plainTable(const sim::CourseRecord& record, float margin, int score, int fromAge, int lock) {
+    const float g = Viability::kGravityStep, top = Viability::rowSpeed(0);
+    const float scale = static_cast<float>(score) * TomSprite::SCALE_PER_CANDY + TomSprite::SCALE_START;
+    const float r = 40.0f * scale;
+    const float mass = GameMaterial::DENSITY * engine::kPi * r * r;
+    const float jump = (static_cast<float>(score) * TomSprite::JUMP_IMPULSE_PER_CANDY + TomSprite::JUMP_IMPULSE) / mass;
+    auto rowOf = [&](float v) { return std::clamp(static_cast<int>(std::lround((top - v) / g)), 0, kRows - 1); };
+    const int layers = lock + 1;
+    // [layer][row]
+    std::vector<std::vector<Row>> next(static_cast<std::size_t>(layers), std::vector<Row>(kRows, Row(kWords, 0)));
+    std::vector<std::vector<Row>> cur = next;
+    PlainTable t;
+    t.fromAge = fromAge;
+    t.runs.assign(static_cast<std::size_t>(record.lastAge - fromAge + 1) * kRows * 2, CellRun());
+    for (int age = record.lastAge; age >= fromAge; --age) {
+        const sim::FrameGeometry* geometry = record.at(age);
+        if (!geometry) continue;
+        Row free(kWords, ~std::uint64_t(0)), goal(kWords, 0);
+        for (const sim::Outline& o : geometry->solids) {
+            float lo, hi;
+            if (sim::touchingRange(o, BaseLevelScene::TOM_X, r + margin, lo, hi))
+                setRange(free, static_cast<int>(std::floor((lo - Viability::kY0) / Viability::kCell)),
+                         static_cast<int>(std::ceil((hi - Viability::kY0) / Viability::kCell)), false);
+        }
+        for (const sim::Outline& o : geometry->goals) {
+            float lo, hi;
+            if (sim::touchingRange(o, BaseLevelScene::TOM_X, r - 1.0f, lo, hi))
+                setRange(goal, static_cast<int>(std::ceil((lo - Viability::kY0) / Viability::kCell)),
+                         static_cast<int>(std::floor((hi - Viability::kY0) / Viability::kCell)), true);
+        }
+        for (int j = 0; j < layers; ++j) {
+            for (int n = 0; n < kRows; ++n) {
+                const float fallSpeed = Viability::rowSpeed(n + 1);
+                Row v = shifted(next[static_cast<std::size_t>(j == 0 ? 0 : j - 1)][static_cast<std::size_t>(std::min(n + 1, kRows - 1))],
+                                static_cast<int>(std::lround(fallSpeed / g)));
+                if (j == 0) {
+                    const float after = std::min(Viability::rowSpeed(n) + jump, top) - g;
+                    const Row b = shifted(next[static_cast<std::size_t>(layers - 1)][static_cast<std::size_t>(rowOf(after))],
+                                          static_cast<int>(std::lround(after / g)));
+                    for (int w = 0; w < kWords; ++w) v[static_cast<std::size_t>(w)] |= b[static_cast<std::size_t>(w)];
+                }
+                for (int w = 0; w < kWords; ++w)
+                    v[static_cast<std::size_t>(w)] = (v[static_cast<std::size_t>(w)] | goal[static_cast<std::size_t>(w)]) &
+                                                     free[static_cast<std::size_t>(w)];
+                cur[static_cast<std::size_t>(j)][static_cast<std::size_t>(n)] = v;
+            }
+        }
+        for (int n = 0; n < kRows; ++n) {
+            CellRun best[2];
+            int length[2] = {};
+            const Row& bits = cur[0][static_cast<std::size_t>(n)];
+            for (int c = 0; c < kCells;) {
+                if (!cell(bits, c)) {
+                    ++c;
+                    continue;
+                }
+                int end = c;
+                while (end < kCells && cell(bits, end)) ++end;
+                const int slot = length[1] < length[0] ? 1 : 0;
+                if (end - c > length[slot]) best[slot] = CellRun{c, end - 1}, length[slot] = end - c;
+                c = end;
+            }
+            CellRun* out = &t.runs[(static_cast<std::size_t>(age - fromAge) * kRows + static_cast<std::size_t>(n)) * 2];
+            out[0] = best[0];
+            out[1] = best[1];
+        }
+        std::swap(cur, next);
+    }
+    return t;
+}
+
+class GuideTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        ASSERT_TRUE(sim::initEnvironment(env(), error)) << error;
+        for (int level : {1, 2}) {
+            records()[level - 1] = std::make_unique<sim::CourseRecord>();
+            ASSERT_TRUE(sim::recordCourse(level, 7, engine::Size(384, 682), 20, *records()[level - 1], error)) << error;
+        }
+    }
+    static void TearDownTestSuite() {
+        for (auto& r : records()) r.reset();
+        sim::shutdownEnvironment(env());
+    }
+    static sim::Environment& env() {
+        static sim::Environment e;
+        return e;
+    }
+    static std::unique_ptr<sim::CourseRecord> (&records())[2] {
+        static std::unique_ptr<sim::CourseRecord> r[2];
+        return r;
+    }
+};
+
+TEST_F(GuideTest, TheSetsAreThePlainOnesCellByCell) {
+    // A stretch near each flag keeps the plain work short; the flag itself
+    // and the slides before it are in it. No limit, a limit of 8 taps a
+    // second (a tap, then 7 frames without), and one of 3.
+    struct Case {
+        int level;
+        float margin;
+        int tapsPerSecond;
+        int lock;
+    };
+    for (const Case c : {Case{1, 3.0f, 0, 0}, Case{1, 6.0f, 8, 7}, Case{2, 0.5f, 8, 7}, Case{2, 2.0f, 3, 19}}) {
+        const sim::CourseRecord& record = *records()[c.level - 1];
+        const int from = record.lastAge - 240;
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", margin " + std::to_string(c.margin) + ", " +
+                     std::to_string(c.tapsPerSecond) + " taps a second");
+        Viability fast;
+        fast.build(record, c.margin, from, c.tapsPerSecond);
+        const int cap = c.level == 2 ? 18 : 12;
+        for (int score : {2, cap}) {
+            const PlainTable plain = plainTable(record, c.margin, score, from, c.lock);
+            int differ = 0, viable = 0;
+            for (int age = from; age <= record.lastAge; ++age)
+                for (int n = 0; n < kRows; ++n) {
+                    // Every edge of a kept run and the cells around it, and every 16th cell.
+                    std::vector<int> cells;
+                    for (int cellIndex = 0; cellIndex < kCells; cellIndex += 16) cells.push_back(cellIndex);
+                    const CellRun* runs = &plain.runs[(static_cast<std::size_t>(age - from) * kRows + static_cast<std::size_t>(n)) * 2];
+                    for (int s = 0; s < 2; ++s) {
+                        if (runs[s].hi < runs[s].lo) continue;
+                        ++viable;
+                        for (int d : {-1, 0, 1}) {
+                            cells.push_back(runs[s].lo + d);
+                            cells.push_back(runs[s].hi + d);
+                        }
+                        cells.push_back((runs[s].lo + runs[s].hi) / 2);
+                    }
+                    for (int cellIndex : cells) {
+                        if (cellIndex < 0 || cellIndex >= kCells) continue;
+                        const float y = Viability::kY0 + static_cast<float>(cellIndex) * Viability::kCell;
+                        const float v = Viability::rowSpeed(n);
+                        const float want = plain.room(age, y, v);
+                        if (fast.room(age, score, y, v) != want && ++differ <= 5)
+                            ADD_FAILURE() << "score " << score << ", frame " << age << ", row " << n << ", cell "
+                                          << cellIndex << ": " << fast.room(age, score, y, v) << " against " << want;
+                    }
+                }
+            EXPECT_EQ(differ, 0) << "score " << score;
+            EXPECT_GT(viable, 0) << "score " << score << ": nothing comes through, so nothing was compared";
+        }
+    }
+}
+
+TEST_F(GuideTest, SetsBuiltWhereARunFirstNeedsThemAnswerAsTheWholeCourses) {
+    // A margin first needed late in a run is built from that frame and that
+    // many candies on; every later question gets the answer of a guide built
+    // for the whole course.
+    const sim::CourseRecord& record = *records()[1];
+    Viability whole, late;
+    whole.build(record, 2.0f, record.runningAge, 8);
+    const int from = (record.runningAge + record.lastAge) / 2;
+    late.build(record, 2.0f, from, 8, 9);
+    int compared = 0;
+    for (int age = from; age <= record.lastAge; age += 7)
+        for (int score : {9, 11, 14, 18, 25})
+            for (int n = 0; n < kRows; n += 3)
+                for (int c = 0; c < kCells; c += 5) {
+                    const float y = Viability::kY0 + static_cast<float>(c) * Viability::kCell;
+                    ASSERT_EQ(late.room(age, score, y, Viability::rowSpeed(n)), whole.room(age, score, y, Viability::rowSpeed(n)))
+                        << "frame " << age << ", " << score << " candies, row " << n << ", cell " << c;
+                    ++compared;
+                }
+    EXPECT_GT(compared, 0);
+}
+
+}  // namespace
