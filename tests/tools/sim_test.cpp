@@ -75,11 +75,21 @@ std::string field(const std::string& json, const std::string& name) {
 
 int number(const std::string& json, const std::string& name) { return std::stoi(field(json, name)); }
 
-// Waits up to a minute for a run under `tmp` to have written its settings file.
-bool waitForARunsSettings(const fs::path& tmp) {
+/// Whether process `pid` has a child process now.
+bool hasChild(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::string first;
+    return static_cast<bool>(in >> first);
+}
+
+// Waits up to a minute for a run under `tmp` to have written its settings
+// file. With `trial`, the run is one of its processes: the trial records
+// courses of its own before its runs start, with a folder of its own.
+bool waitForARunsSettings(const fs::path& tmp, pid_t trial = 0) {
     for (int i = 0; i < 6000; ++i) {
-        for (const auto& entry : fs::directory_iterator(tmp))
-            if (fs::exists(entry.path() / "settings.txt")) return true;
+        if (!trial || hasChild(trial))
+            for (const auto& entry : fs::directory_iterator(tmp))
+                if (fs::exists(entry.path() / "settings.txt")) return true;
         ::usleep(10000);
     }
     return false;
@@ -203,6 +213,71 @@ TEST_F(SimTest, TrialsAreTheSameInParallelAndCanBothWinAndLose) {
         for (std::size_t i = 0; i + 1 < all.size(); ++i)
             EXPECT_LE(number(all[i], "most_taps_in_a_second"), limit) << all[i];
     }
+}
+
+TEST_F(SimTest, NoTwoTapsOfAPersonComeCloserThanTheLeastInterval) {
+    // Early taps wait for the interval, late ones push the next; with a
+    // second cap beside it and without, on a person's screen or a longer look.
+    struct Case {
+        int level, seed;
+        double jitterMs, intervalMs, reactionMs;
+        int perSecond;
+        const char* horizon;
+    };
+    for (const Case c : {Case{1, 3, 33, 133, 200, 0, "90"}, Case{2, 5, 50, 133, 200, 0, "90"},
+                         Case{1, 8, 17, 200, 0, 0, "90"}, Case{2, 2, 33, 100, 100, 6, "90"},
+                         Case{1, 11, 33, 133, 200, 0, "screen"}}) {
+        char args[256];
+        std::snprintf(args, sizeof args,
+                      "trial --level %d --seed %d --runs 2 --jobs 2 --margins 3 --jitter-ms %g "
+                      "--min-tap-interval-ms %g --reaction-ms %g --horizon %s%s",
+                      c.level, c.seed, c.jitterMs, c.intervalMs, c.reactionMs, c.horizon,
+                      c.perSecond ? (" --max-taps-per-second " + std::to_string(c.perSecond)).c_str() : "");
+        SCOPED_TRACE(args);
+        const Result r = sim(args);
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        const auto all = lines(r.out);
+        ASSERT_EQ(all.size(), 3u) << r.out;
+        // The interval in whole frames, as the game counts time.
+        const double frames = std::ceil(c.intervalMs * 60.0 / 1000.0 - 1e-9);
+        EXPECT_GT(number(all[2], "taps"), 40) << all[2];
+        for (std::size_t i = 0; i < 2; ++i) {
+            const std::string least = field(all[i], "least_tap_interval_ms");
+            if (least != "null") {
+                EXPECT_GE(std::stod(least), frames * 1000.0 / 60.0 - 0.05) << all[i];
+            }
+            if (c.perSecond) {
+                EXPECT_LE(number(all[i], "most_taps_in_a_second"), c.perSecond) << all[i];
+            }
+        }
+        EXPECT_EQ(std::stod(field(all[2], "min_tap_interval_ms")), c.intervalMs) << all[2];
+    }
+    // The autopilot, held to one thumb, still wins.
+    const Result r = sim("play --level 2 --seed 3 --autopilot --min-tap-interval-ms 133 --save-taps " +
+                         (_dir / "taps.txt").string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(field(lastLine(r.out), "state"), "\"GAME_STATE_WON_FINAL\"") << r.out;
+    std::ifstream in(_dir / "taps.txt");
+    std::vector<int> taps;
+    for (int t; in >> t;) taps.push_back(t);
+    ASSERT_GT(taps.size(), 100u);
+    for (std::size_t i = 1; i < taps.size(); ++i) EXPECT_GE(taps[i] - taps[i - 1], 8) << "frame " << taps[i];
+}
+
+TEST_F(SimTest, APersonsRunsDependOnTheirSeedsAloneWhateverTheJobs) {
+    // The guides learnt by heart are built once and shared by every run: a
+    // run comes out the same alone, among others, on one process or several.
+    const std::string both = "trial --level 2 --margins 6 --runs 2 --seed 4";
+    const Result one = sim(both + " --jobs 1");
+    ASSERT_EQ(one.exitCode, 0) << one.out;
+    EXPECT_EQ(sim(both + " --jobs 2").out, one.out);
+    const Result alone = sim("trial --level 2 --margins 6 --runs 1 --seed 5");
+    ASSERT_EQ(alone.exitCode, 0) << alone.out;
+    EXPECT_EQ(lines(alone.out)[0], lines(one.out)[1]);
+    const std::string summary = lastLine(one.out);
+    EXPECT_EQ(field(summary, "horizon"), "\"screen\"") << summary;
+    EXPECT_EQ(field(summary, "min_tap_interval_ms"), "133") << summary;
+    EXPECT_EQ(field(summary, "reaction_ms"), "200") << summary;
 }
 
 TEST_F(SimTest, TheAutopilotKeepsToATapLimitAndStillWins) {
@@ -386,6 +461,11 @@ TEST_F(SimTest, BadArgumentsAreRefusedWithTheUsage) {
         "trial --level 1 --max-taps-per-second 0",
         "trial --level 1 --margins 1,3",
         "play --level 1 --max-taps-per-second 8",
+        "play --level 1 --min-tap-interval-ms 133",
+        "play --level 1 --autopilot --horizon far",
+        "trial --level 1 --min-tap-interval-ms 1500",
+        "trial --level 1 --reaction-ms -5",
+        "map --level 1 --out x.png --horizon -3",
     };
     for (const char* args : cases) {
         const Result r = sim(args, true);
@@ -480,7 +560,7 @@ TEST_F(SimTest, ATerminatedTrialTakesItsRunsAndTheirFoldersWithIt) {
         ::_exit(127);
     }
     // Once a run has its settings folder, the trial itself is terminated.
-    const bool started = waitForARunsSettings(tmp);
+    const bool started = waitForARunsSettings(tmp, trial);
     ::kill(trial, started ? SIGTERM : SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(trial, &status, 0), trial);

@@ -1,8 +1,8 @@
 // The guide of the autopilot's search (where the hero can still come through
 // from), checked cell by cell on the real courses against the plain way of
 // working it out: word by word, every row of every layer, the whole course
-// at once. The guide is most of a trial's time and is built the fast way; a
-// fault there would change plans silently, not crash.
+// at once, a vote cell by cell. The guide is most of a trial's time and is
+// built the fast way; a fault there would change plans silently, not crash.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,7 +77,8 @@ void setRange(Row& r, int lo, int hi, bool on) {
 
 bool cell(const Row& r, int c) { return (r[static_cast<std::size_t>(c >> 6)] >> (c & 63)) & 1u; }
 
-PlainTable plainTable(const sim::CourseRecord& record, float margin, int score, int fromAge, int lock) {
+/// The sets of every frame from the course's end back to `fromAge` (index 0: `fromAge`).
+std::vector<std::vector<Row>> plainSets(const sim::CourseRecord& record, float margin, int score, int fromAge, int lock) {
     const float g = Viability::kGravityStep, top = Viability::rowSpeed(0);
     const float scale = static_cast<float>(score) * TomSprite::SCALE_PER_CANDY + TomSprite::SCALE_START;
     const float r = 40.0f * scale;
@@ -88,12 +89,9 @@ PlainTable plainTable(const sim::CourseRecord& record, float margin, int score, 
     // [layer][row]
     std::vector<std::vector<Row>> next(static_cast<std::size_t>(layers), std::vector<Row>(kRows, Row(kWords, 0)));
     std::vector<std::vector<Row>> cur = next;
-    PlainTable t;
-    t.fromAge = fromAge;
-    t.runs.assign(static_cast<std::size_t>(record.lastAge - fromAge + 1) * kRows * 2, CellRun());
+    std::vector<std::vector<Row>> sets(static_cast<std::size_t>(record.lastAge - fromAge + 1));
     for (int age = record.lastAge; age >= fromAge; --age) {
         const sim::FrameGeometry* geometry = record.at(age);
-        if (!geometry) continue;
         Row free(kWords, ~std::uint64_t(0)), goal(kWords, 0);
         for (const sim::Outline& o : geometry->solids) {
             float lo, hi;
@@ -124,10 +122,31 @@ PlainTable plainTable(const sim::CourseRecord& record, float margin, int score, 
                 cur[static_cast<std::size_t>(j)][static_cast<std::size_t>(n)] = v;
             }
         }
+        sets[static_cast<std::size_t>(age - fromAge)] = cur[0];
+        std::swap(cur, next);
+    }
+    return sets;
+}
+
+/// The table of one size over `courses`: each cell in the sets of more than
+/// half of them, and the two longest runs of each row of those.
+PlainTable plainTable(const std::vector<const sim::CourseRecord*>& courses, float margin, int score, int fromAge,
+                      int lock) {
+    std::vector<std::vector<std::vector<Row>>> each;
+    for (const sim::CourseRecord* c : courses) each.push_back(plainSets(*c, margin, score, fromAge, lock));
+    PlainTable t;
+    t.fromAge = fromAge;
+    t.runs.assign(each[0].size() * kRows * 2, CellRun());
+    for (std::size_t f = 0; f < each[0].size(); ++f)
         for (int n = 0; n < kRows; ++n) {
+            Row bits(kWords, 0);
+            for (int c = 0; c < kCells; ++c) {
+                int votes = 0;
+                for (const auto& sets : each) votes += cell(sets[f][static_cast<std::size_t>(n)], c);
+                if (votes * 2 > static_cast<int>(each.size())) setRange(bits, c, c, true);
+            }
             CellRun best[2];
             int length[2] = {};
-            const Row& bits = cur[0][static_cast<std::size_t>(n)];
             for (int c = 0; c < kCells;) {
                 if (!cell(bits, c)) {
                     ++c;
@@ -139,12 +158,10 @@ PlainTable plainTable(const sim::CourseRecord& record, float margin, int score, 
                 if (end - c > length[slot]) best[slot] = CellRun{c, end - 1}, length[slot] = end - c;
                 c = end;
             }
-            CellRun* out = &t.runs[(static_cast<std::size_t>(age - fromAge) * kRows + static_cast<std::size_t>(n)) * 2];
+            CellRun* out = &t.runs[(f * kRows + static_cast<std::size_t>(n)) * 2];
             out[0] = best[0];
             out[1] = best[1];
         }
-        std::swap(cur, next);
-    }
     return t;
 }
 
@@ -153,9 +170,12 @@ protected:
     static void SetUpTestSuite() {
         std::string error;
         ASSERT_TRUE(sim::initEnvironment(env(), error)) << error;
-        for (int level : {1, 2}) {
-            records()[level - 1] = std::make_unique<sim::CourseRecord>();
-            ASSERT_TRUE(sim::recordCourse(level, 7, engine::Size(384, 682), 20, *records()[level - 1], error)) << error;
+        // Level 1 on seed 7, level 2 on seeds 7, 8 and 9.
+        for (int i = 0; i < 4; ++i) {
+            records()[i] = std::make_unique<sim::CourseRecord>();
+            ASSERT_TRUE(sim::recordCourse(i == 0 ? 1 : 2, static_cast<std::uint32_t>(i == 0 ? 7 : 6 + i),
+                                          engine::Size(384, 682), 20, *records()[i], error))
+                << error;
         }
     }
     static void TearDownTestSuite() {
@@ -166,32 +186,36 @@ protected:
         static sim::Environment e;
         return e;
     }
-    static std::unique_ptr<sim::CourseRecord> (&records())[2] {
-        static std::unique_ptr<sim::CourseRecord> r[2];
+    static std::unique_ptr<sim::CourseRecord> (&records())[4] {
+        static std::unique_ptr<sim::CourseRecord> r[4];
         return r;
     }
 };
 
 TEST_F(GuideTest, TheSetsAreThePlainOnesCellByCell) {
     // A stretch near each flag keeps the plain work short; the flag itself
-    // and the slides before it are in it. No limit, a limit of 8 taps a
-    // second (a tap, then 7 frames without), and one of 3.
+    // and the slides before it are in it. No limit, a least interval of 8
+    // frames (a tap, then 7 frames without), and a tap every 20 frames; and
+    // a vote over three courses of level 2 whose pieces move each their own way.
     struct Case {
         int level;
         float margin;
-        int tapsPerSecond;
         int lock;
+        int courses;
     };
-    for (const Case c : {Case{1, 3.0f, 0, 0}, Case{1, 6.0f, 8, 7}, Case{2, 0.5f, 8, 7}, Case{2, 2.0f, 3, 19}}) {
-        const sim::CourseRecord& record = *records()[c.level - 1];
+    for (const Case c : {Case{1, 3.0f, 0, 1}, Case{1, 6.0f, 7, 1}, Case{2, 0.5f, 7, 1}, Case{2, 2.0f, 19, 1},
+                         Case{2, 3.0f, 7, 3}}) {
+        std::vector<const sim::CourseRecord*> courses;
+        for (int i = 0; i < c.courses; ++i) courses.push_back(records()[c.level - 1 + i].get());
+        const sim::CourseRecord& record = *courses.front();
         const int from = record.lastAge - 240;
-        SCOPED_TRACE("level " + std::to_string(c.level) + ", margin " + std::to_string(c.margin) + ", " +
-                     std::to_string(c.tapsPerSecond) + " taps a second");
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", margin " + std::to_string(c.margin) + ", lock " +
+                     std::to_string(c.lock) + ", " + std::to_string(c.courses) + " courses");
         Viability fast;
-        fast.build(record, c.margin, from, c.tapsPerSecond);
+        fast.build(courses, c.margin, from, c.lock);
         const int cap = c.level == 2 ? 18 : 12;
         for (int score : {2, cap}) {
-            const PlainTable plain = plainTable(record, c.margin, score, from, c.lock);
+            const PlainTable plain = plainTable(courses, c.margin, score, from, c.lock);
             int differ = 0, viable = 0;
             for (int age = from; age <= record.lastAge; ++age)
                 for (int n = 0; n < kRows; ++n) {
@@ -230,9 +254,9 @@ TEST_F(GuideTest, SetsBuiltWhereARunFirstNeedsThemAnswerAsTheWholeCourses) {
     // for the whole course.
     const sim::CourseRecord& record = *records()[1];
     Viability whole, late;
-    whole.build(record, 2.0f, record.runningAge, 8);
+    whole.build(record, 2.0f, record.runningAge, 7);
     const int from = (record.runningAge + record.lastAge) / 2;
-    late.build(record, 2.0f, from, 8, 9);
+    late.build(record, 2.0f, from, 7, 9);
     int compared = 0;
     for (int age = from; age <= record.lastAge; age += 7)
         for (int score : {9, 11, 14, 18, 25})

@@ -1,18 +1,48 @@
 #include "autopilot.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
+#include <map>
 
 #include "scenes/BaseLevelScene.h"
 #include "sprites/TomSprite.h"
 
 namespace sim {
 
+namespace {
+/// Points of room that a plan gives up at its end for each point nearer the
+/// next candy (see PlanRequest::nextCandyWeight).
+constexpr float kNextCandyWeight = 3.0f;
+}  // namespace
+
+std::vector<float> marginsTried(const AutopilotOptions& options) {
+    if (!options.margins.empty()) return options.margins;
+    return {options.margin, options.margin * 0.66f, options.margin * 0.33f, 0.5f};
+}
+
 Autopilot::Autopilot(const CourseRecord& record, AutopilotOptions options)
-    : _record(record), _options(options), _model(record.level, record.heroFrame) {
+    : _record(record), _options(std::move(options)), _model(record.level, record.heroFrame) {
+    _lockFrames = tapLockFrames(_options.maxTapsPerSecond, _options.minTapInterval);
+    _sharedGuidesFit = _options.guides && _options.guides->fit(record, _lockFrames, screenKnowledge());
+    if (screenKnowledge()) {
+        std::map<std::pair<int, int>, PieceSpan> pieces;  // by slide and piece
+        for (int age = 0; age <= record.lastAge; ++age)
+            if (const FrameGeometry* g = record.at(age))
+                for (const Outline& o : g->solids) {
+                    if (o.shownAge < 0) continue;
+                    auto [it, fresh] = pieces.try_emplace({o.slide, o.piece}, PieceSpan{o.shownAge, age, age});
+                    it->second.lastNear = age;
+                }
+        for (const auto& [piece, span] : pieces) {
+            _shownAges.push_back(span.shown);
+            _pieceSpans.push_back(span);
+        }
+        std::sort(_shownAges.begin(), _shownAges.end());
+        _shownAges.erase(std::unique(_shownAges.begin(), _shownAges.end()), _shownAges.end());
+    }
 }
 
 std::uint64_t Autopilot::eatenMask(const Session& session) const {
@@ -62,36 +92,88 @@ HeroState Autopilot::realState(const Session& session) const {
 }
 
 const Viability* Autopilot::viabilityFor(float margin, const PlanRequest& request) {
+    if (_sharedGuidesFit)
+        if (const Viability* v = _options.guides->find(margin)) return v;
     for (auto& [m, v] : _viability)
         if (m == margin) return v.get();
     // Built when a margin is first needed, from that plan on: later plans
-    // start later and with at least as many candies.
+    // start later and with at least as many candies. Without guides learnt
+    // by heart, a plan that knows only the screen is guided by the fixed
+    // course alone.
     auto v = std::make_unique<Viability>();
-    v->build(_record, margin, request.startAge, _options.maxTapsPerSecond, request.start.score);
+    v->build(_record, margin, request.startAge, _lockFrames, request.start.score, screenKnowledge() ? -1 : kKnowsAll);
     _viability.emplace_back(margin, std::move(v));
     return _viability.back().second.get();
 }
 
-void Autopilot::replan(const Session& session) {
+Autopilot::Seen Autopilot::startingState(const Session& session, int age) const {
+    const int from = std::max(_firstAge, age - _options.reactionFrames);
+    if (from >= age || static_cast<std::size_t>(from) >= _seen.size()) return Seen{realState(session), eatenMask(session)};
+    // What he saw, carried forward over the taps he has made since.
+    Seen s = _seen[static_cast<std::size_t>(from)];
+    const std::vector<int>& taps = session.tapAges();
+    auto tap = std::lower_bound(taps.begin(), taps.end(), from + 1);
+    for (int a = from + 1; a <= age; ++a) {
+        const bool tapped = tap != taps.end() && *tap == a;
+        if (tapped) ++tap;
+        const HeroState before = s.hero;
+        _model.frame(s.hero, tapped);
+        std::uint64_t touched = candiesTouched(_record, a, before, s.hero, s.eaten);
+        while (touched) {
+            s.eaten |= touched & (~touched + 1);
+            touched &= touched - 1;
+            _model.eat(s.hero);
+        }
+    }
+    return s;
+}
+
+void Autopilot::replan(const Session& session, PlanReason reason, int sawAge) {
     const auto t0 = std::chrono::steady_clock::now();
     PlanRequest request;
     request.record = &_record;
     request.startAge = session.levelAge();
-    request.start = realState(session);
-    request.eatenMask = eatenMask(session);
+    const Seen start = startingState(session, request.startAge);
+    request.start = start.hero;
+    request.eatenMask = start.eaten;
     request.maxTapsPerSecond = _options.maxTapsPerSecond;
+    request.minTapInterval = _options.minTapInterval;
     request.tapHistory = tapHistory(session);
-    // Tighter margins and wider searches only when the comfortable ones find nothing.
     request.horizon = _options.horizon;
+    if (screenKnowledge()) {
+        // As far ahead as the screen showed a reaction time ago, and past every
+        // piece it showed: he sees where each one will be until it has gone by.
+        request.knownAge = request.startAge - _options.reactionFrames;
+        int last = request.knownAge + _record.screenFrames;
+        for (const PieceSpan& p : _pieceSpans)
+            if (p.shown <= request.knownAge) last = std::max(last, p.lastNear);
+        request.horizon = std::max(1, last - request.startAge);
+    }
+    const int windowEnd = request.startAge + request.horizon;
+    // A plan that sees only the screen still knows by heart where the candies are.
+    if (screenKnowledge()) request.nextCandyWeight = kNextCandyWeight;
     request.roomCap = _options.roomCap;
     request.pathRoom = _options.pathRoom;
-    std::vector<float> margins = _options.margins;
-    if (margins.empty()) margins = {_options.margin, _options.margin * 0.66f, _options.margin * 0.33f, 0.5f};
+    _events.push_back(PlanEvent{request.startAge, reason, sawAge, request.knownAge});
+    _slipAge = -1;
+    _checkedKnown = request.knownAge;
+    // Tighter margins and wider searches only when the comfortable ones find nothing.
+    const std::vector<float> margins = marginsTried(_options);
     Plan best;
     for (float margin : margins) {
         request.margin = margin;
         request.width = margin < margins.front() ? _options.width * 2 : _options.width;
         request.viability = viabilityFor(margin, request);
+        // Pieces seen on the screen that are still to pass: the guide is
+        // worked out anew over them as far as they reach, leading on into
+        // the one learnt by heart.
+        Viability window;
+        if (screenKnowledge() && seenPieceAhead(request.startAge, windowEnd, request.knownAge)) {
+            window.buildWindow(_record, margin, request.startAge, windowEnd, _lockFrames, request.start.score,
+                               request.start.score + candiesBetween(request.startAge, windowEnd), request.knownAge,
+                               *request.viability);
+            request.viability = &window;
+        }
         Plan p = makePlan(request);
         if (_options.verbose)
             std::fprintf(stderr, "autopilot: plan from frame %d, margin %.2f: %s (%d candies, clearance %.2f, %lld states)\n",
@@ -106,7 +188,31 @@ void Autopilot::replan(const Session& session) {
     }
     _diagnosis = best.found ? std::string() : best.diagnosis;
     _plan = std::move(best);
+    _events.back().reach = _plan.startAge + static_cast<int>(_plan.taps.size());
     _planSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+bool Autopilot::seenPieceAhead(int fromAge, int toAge, int knownAge) const {
+    for (const PieceSpan& p : _pieceSpans)
+        if (p.shown <= knownAge && p.lastNear > fromAge && p.firstNear <= toAge) return true;
+    return false;
+}
+
+int Autopilot::candiesBetween(int fromAge, int toAge) const {
+    std::vector<int> seen;
+    for (int age = fromAge + 1; age <= toAge; ++age)
+        if (const FrameGeometry* g = _record.at(age))
+            for (const CandyCircle& c : g->candies)
+                if (std::find(seen.begin(), seen.end(), c.index) == seen.end()) seen.push_back(c.index);
+    return static_cast<int>(seen.size());
+}
+
+int Autopilot::newPieceShown(int knownAge) {
+    if (knownAge <= _checkedKnown) return -1;
+    // Anything new on the screen since the last look?
+    const auto first = std::upper_bound(_shownAges.begin(), _shownAges.end(), _checkedKnown);
+    _checkedKnown = knownAge;
+    return first != _shownAges.end() && *first <= knownAge ? *first : -1;
 }
 
 bool Autopilot::wantTap(const Session& session) {
@@ -117,44 +223,55 @@ bool Autopilot::wantTap(const Session& session) {
     return _plan.taps[static_cast<std::size_t>(i)] != 0;
 }
 
-int Autopilot::nextPlannedTap(int fromAge) const {
-    if (!_started) return -1;
-    for (int i = std::max(0, fromAge - _plan.startAge - 1); i < static_cast<int>(_plan.taps.size()); ++i)
-        if (_plan.taps[static_cast<std::size_t>(i)] != 0) return _plan.startAge + 1 + i;
-    return -1;
-}
-
 void Autopilot::observe(const Session& session, bool mayReplan) {
     if (session.state() != GAME_STATE_RUNNING) return;
+    const int age = session.levelAge();
+    if (!_started) _firstAge = age;
+    if (static_cast<int>(_seen.size()) <= age) _seen.resize(static_cast<std::size_t>(age) + 1);
+    _seen[static_cast<std::size_t>(age)] = Seen{realState(session), eatenMask(session)};
     if (!_started) {
         _started = true;
-        replan(session);
+        replan(session, PlanReason::START, age);
         return;
     }
-    const int age = session.levelAge();
     const int i = age - _plan.startAge - 1;
-    if (i < 0 || i >= static_cast<int>(_plan.states.size())) return;
-    const HeroState& expected = _plan.states[static_cast<std::size_t>(i)];
-    const HeroState real = realState(session);
-    const bool apart = real.y != expected.y || real.x != expected.x || real.v != expected.v || real.score != expected.score ||
-                       eatenMask(session) != _plan.masks[static_cast<std::size_t>(i)];
-    if (!mayReplan) return;
-    if (!apart) {
-        // A plan that looked only so far ahead is made again at its end.
-        if (_plan.partial && i + 1 == static_cast<int>(_plan.states.size()) && _replans < _options.maxReplans) {
+    const int planned = static_cast<int>(_plan.states.size());
+    if (i < 0) return;
+    if (i >= planned) {
+        // A plan that looked only so far ahead and could not be made again at
+        // its end (a tap was on its way) is made again as soon as it can be.
+        if (_plan.partial && mayReplan && _replans < _options.maxReplans) {
             ++_replans;
-            replan(session);
+            replan(session, PlanReason::RENEWAL, age);
         }
         return;
     }
-    if (_options.verbose)
-        std::fprintf(stderr,
-                     "autopilot: frame %d: the hero is at %.6f v %.6f s %.6f g%d %.4f (plan %.6f v %.6f s %.6f g%d %.4f), %d candies (plan %d)\n",
-                     age, real.yPoints(), real.vPoints(), real.scale, real.growing, real.growElapsed, expected.yPoints(),
-                     expected.vPoints(), expected.scale, expected.growing, expected.growElapsed, real.score, expected.score);
-    if (_replans >= _options.maxReplans) return;
+    const HeroState& expected = _plan.states[static_cast<std::size_t>(i)];
+    const Seen& real = _seen[static_cast<std::size_t>(age)];
+    const bool apart = real.hero.y != expected.y || real.hero.x != expected.x || real.hero.v != expected.v ||
+                       real.hero.score != expected.score || real.eaten != _plan.masks[static_cast<std::size_t>(i)];
+    if (apart && _slipAge < 0) {
+        _slipAge = age;
+        if (_options.verbose)
+            std::fprintf(stderr,
+                         "autopilot: frame %d: the hero is at %.6f v %.6f s %.6f g%d %.4f (plan %.6f v %.6f s %.6f g%d %.4f), %d candies (plan %d)\n",
+                         age, real.hero.yPoints(), real.hero.vPoints(), real.hero.scale, real.hero.growing,
+                         real.hero.growElapsed, expected.yPoints(), expected.vPoints(), expected.scale, expected.growing,
+                         expected.growElapsed, real.hero.score, expected.score);
+    }
+    if (!mayReplan || _replans >= _options.maxReplans) return;
+    PlanReason reason;
+    int saw = age;
+    if (_slipAge >= 0 && age - _slipAge >= _options.reactionFrames)
+        reason = PlanReason::SLIP, saw = _slipAge;
+    else if (screenKnowledge() && (saw = newPieceShown(age - _options.reactionFrames)) >= 0)
+        reason = PlanReason::NEW_PIECE;
+    else if (_plan.partial && i + 1 == planned)
+        reason = PlanReason::RENEWAL, saw = age;  // a plan that looked only so far ahead is made again at its end
+    else
+        return;
     ++_replans;
-    replan(session);
+    replan(session, reason, saw);
 }
 
 }  // namespace sim

@@ -1,7 +1,26 @@
 #pragma once
 // The autopilot in the real game: plans from the real state once the run is
 // under way, taps as planned, compares the hero with the plan after every
-// frame, and plans again from the real state when the two part.
+// frame, and plans again when the two part.
+//
+// What a plan may know is the autopilot's choice. By default it knows the
+// whole course and plans again the moment the hero leaves the line. As a
+// model of a person (see player.h) it can be held to what the screen shows,
+// to a thumb's pace and to a reaction time:
+// - a least interval between taps, which every plan keeps to;
+// - a reaction time R: a plan made in frame T starts from the state seen in
+//   frame T - R, carried forward by the hero model over the taps made since
+//   (a person feels and hears his own taps), and knows what the screen
+//   showed in frame T - R; after a slip the old plan goes on for R first;
+// - the screen's horizon: a plan looks as far ahead as the screen showed (and
+//   on past the last piece it showed), and a piece whose motion is drawn at
+//   random is known only once it has been on the screen; when one comes on
+//   the screen, a new plan that knows it takes over a reaction time later.
+//   The rest of the course, which is the same on every seed, is known by
+//   heart: the candies (a plan that stops short heads for the next one) and,
+//   beyond the horizon, a guide that holds the fixed course and what most
+//   practice courses allow where pieces move at random (see viability.h);
+//   over a piece that the screen has shown, the guide is worked out anew.
 
 #include <cstdint>
 #include <memory>
@@ -23,13 +42,42 @@ struct AutopilotOptions {
     int maxReplans = 40;
     /// The margins tried in turn, widest first; empty: `margin` and narrower ones.
     std::vector<float> margins;
-    /// Frames each plan looks ahead; 0: as far as the flag (see PlanRequest).
+    /// Frames each plan looks ahead; 0: as far as the flag (see PlanRequest);
+    /// kScreenHorizon: what the screen shows, random pieces once shown.
     int horizon = 0;
     float roomCap = 40.0f;  ///< see PlanRequest
     bool pathRoom = false;  ///< see PlanRequest
     /// At most this many taps within any second, in the plan; 0: no limit.
     int maxTapsPerSecond = 0;
+    /// Frames from one tap to the next at least; 0: a tap may come in any frame.
+    int minTapInterval = 0;
+    /// Frames from seeing something to a new plan (see above); 0: at once.
+    int reactionFrames = 0;
+    /// Guides built beforehand for this course, used when they fit (same
+    /// course, same tap lock, same knowledge); the rest are built as needed.
+    const SharedGuides* guides = nullptr;
     bool verbose = false;
+};
+
+/// The margins that each planning tries in turn.
+std::vector<float> marginsTried(const AutopilotOptions& options);
+
+/// Why a plan was made.
+enum class PlanReason {
+    START,      ///< the run got under way
+    RENEWAL,    ///< a plan that looked only so far ahead ran out
+    SLIP,       ///< the hero left the plan's line (a reaction time ago)
+    NEW_PIECE,  ///< a random piece came on the screen (a reaction time ago)
+};
+
+struct PlanEvent {
+    int age = 0;       ///< the frame after which it was made; its taps start in the next
+    PlanReason reason = PlanReason::START;
+    /// What it answers: the first frame apart from the old plan (SLIP), the
+    /// frame in which the new piece came on the screen (NEW_PIECE), else `age`.
+    int sawAge = 0;
+    int knownAge = kKnowsAll;  ///< the random pieces it knows: those shown up to this frame
+    int reach = 0;             ///< the last frame it plans
 };
 
 class Autopilot {
@@ -39,14 +87,15 @@ public:
     /// Whether to tap in the coming frame (level age session.levelAge() + 1).
     bool wantTap(const Session& session);
     /// After each frame: plans when the run has just got under way, checks the
-    /// plan, and plans again from the real state when the two have parted,
-    /// unless `mayReplan` is false (a tap is on its way that the plan cannot know).
+    /// plan, and plans again when it is due (see above), unless `mayReplan` is
+    /// false (a tap is on its way that the plan cannot know).
     void observe(const Session& session, bool mayReplan = true);
-    /// The level age of the first planned tap in frame `fromAge` or later, or -1.
-    int nextPlannedTap(int fromAge) const;
 
     bool planned() const { return _plan.found; }
     const Plan& plan() const { return _plan; }
+    /// Plans made so far, the first one included; a new number is a new plan.
+    int planSerial() const { return static_cast<int>(_events.size()); }
+    const std::vector<PlanEvent>& planEvents() const { return _events; }
     int replans() const { return _replans; }
     double planSeconds() const { return _planSeconds; }
     /// Why the last planning found nothing, or empty.
@@ -58,15 +107,44 @@ public:
     static std::uint64_t tapHistory(const Session& session);
 
 private:
-    void replan(const Session& session);
+    struct Seen {
+        HeroState hero;
+        std::uint64_t eaten = 0;
+    };
+    bool screenKnowledge() const { return _options.horizon == kScreenHorizon; }
+    void replan(const Session& session, PlanReason reason, int sawAge);
     const Viability* viabilityFor(float margin, const PlanRequest& request);
+    /// The state after frame `age` as a plan made then sees it (see above).
+    Seen startingState(const Session& session, int age) const;
+    /// The frame in which a random piece first came on the screen since the
+    /// last look, up to frame `knownAge`; -1 when none did.
+    int newPieceShown(int knownAge);
+    /// Whether a random piece shown by `knownAge` is near the hero's column
+    /// after frame `fromAge` and by frame `toAge`.
+    bool seenPieceAhead(int fromAge, int toAge, int knownAge) const;
+    /// Candies near the hero's column after frame `fromAge` and by `toAge`.
+    int candiesBetween(int fromAge, int toAge) const;
 
     const CourseRecord& _record;
     AutopilotOptions _options;
     HeroModel _model;
+    int _lockFrames = 0;
+    bool _sharedGuidesFit = false;
     Plan _plan;
     bool _started = false;
+    int _firstAge = 0;
+    std::vector<Seen> _seen;           ///< by level age, from the first plan on
+    int _slipAge = -1;                 ///< the first frame apart from the plan, not yet acted on
+    int _checkedKnown = 0;             ///< shown pieces up to this frame have been checked against the plan
+    std::vector<int> _shownAges;       ///< when each random piece came on the screen, ascending
+    /// Each random piece: when it came on the screen, and the frames in
+    /// which it is near the hero's column.
+    struct PieceSpan {
+        int shown = 0, firstNear = 0, lastNear = 0;
+    };
+    std::vector<PieceSpan> _pieceSpans;
     int _replans = 0;
+    std::vector<PlanEvent> _events;
     double _planSeconds = 0;
     std::string _diagnosis;
     std::vector<std::pair<float, std::unique_ptr<Viability>>> _viability;  // by margin

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "autopilot.h"
+#include "course.h"
 #include "engine/math.h"
 #include "session.h"
 
@@ -31,6 +33,9 @@ struct PlayOptions {
     float margin = 3.0f;  ///< the autopilot's room to anything solid, points
     int beam = 100;       ///< the autopilot's states per candy count
     int maxTapsPerSecond = 0;  ///< the autopilot's limit within any second; 0: none
+    double minTapIntervalMs = 0;  ///< the autopilot's least time from tap to tap; 0: none
+    double reactionMs = 0;        ///< see AutopilotOptions::reactionFrames
+    int horizon = 0;              ///< frames each plan looks ahead; 0: to the flag; kScreenHorizon
     bool verbose = false;
 };
 
@@ -45,20 +50,31 @@ struct MapOptions {
     float margin = 3.0f;
     int beam = 100;
     int maxTapsPerSecond = 0;
+    double minTapIntervalMs = 0;
+    double reactionMs = 0;
+    int horizon = 0;
     bool verbose = false;
 };
+
+/// A person with one thumb, as the trial models him by default.
+constexpr double kThumbIntervalMs = 133;  ///< a press and a release: 8 frames
+constexpr double kReactionMs = 200;       ///< from seeing to a new plan: 12 frames
 
 struct TrialOptions {
     int level = 1;
     double jitterMs = 33;
-    int maxTapsPerSecond = 8;
+    double minTapIntervalMs = kThumbIntervalMs;
+    double reactionMs = kReactionMs;
+    /// A second cap beside the least interval; 0: none (133 ms already
+    /// allows no more than 8 taps within any second).
+    int maxTapsPerSecond = 0;
     int runs = 40;
     std::uint32_t seed = 1;
     bool flatFloors = false;
     int jobs = 0;  ///< processes at once; 0: one per core
     /// How the person's line is planned: margins tried in turn, and frames looked ahead.
     std::vector<float> margins{6.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.5f};
-    int horizon = 300;
+    int horizon = kScreenHorizon;
     float roomCap = 80.0f;
     std::string assets;
     std::string language = "en";
@@ -77,6 +93,11 @@ struct FlowOptions {
     std::string language = "en";
     bool verbose = false;
 };
+
+/// Whole frames of at least `ms` milliseconds (a least interval between taps).
+int framesAtLeast(double ms);
+/// The whole number of frames nearest to `ms` milliseconds.
+int framesNear(double ms);
 
 /// Exit codes.
 constexpr int kExitOk = 0;
@@ -111,18 +132,21 @@ struct LevelRun {
     float clearance = 0;
     std::vector<float> slideClearance;  ///< the smallest clearance over each slide (index: slide - 1)
     int mostTapsInASecond = 0;
+    int closestTaps = 0;    ///< frames between the two closest taps (0: fewer than two)
+    int tapsHeld = 0;       ///< a person's taps that came later than his timing (see TimingPlayer)
+    int earlyTapsHeld = 0;
     /// Where a lost run ended: the slide of what the hero touched ("1_23"), and
     /// what it was ('g' floor, 'c' cloud, 'o' obstacle, 'f' the flag, short of candies).
     std::string deathSlide;
     char deathKind = 0;
     int replans = 0;
+    std::vector<PlanEvent> plans;  ///< every plan the autopilot made, and why
     double planSeconds = 0;
     std::string diagnosis;
     /// The hero's path: course x, y and radius, one entry per frame of the run.
     std::vector<float> pathX, pathY, pathR;
 };
 
-struct CourseRecord;
 
 struct LevelDriver {
     int pressAge = kLaunchPressAge;
@@ -135,13 +159,16 @@ struct LevelDriver {
     float margin = 3.0f;
     int beam = 100;
     int maxTapsPerSecond = 0;  ///< the autopilot plans no faster than this; 0: no limit
+    int minTapInterval = 0;    ///< frames from tap to tap at least, in plans and a person's taps
+    int reactionFrames = 0;    ///< see AutopilotOptions
+    const SharedGuides* guides = nullptr;  ///< see AutopilotOptions
     /// A person's timing (milliseconds of Gaussian error per tap) on the
     /// autopilot's line, from a stream seeded with `playerSeed`; negative: exact.
     double jitterMs = -1;
     std::uint32_t playerSeed = 1;
     int maxReplans = 40;
     std::vector<float> margins;  ///< the autopilot's margins, widest first; empty: from `margin`
-    int horizon = 0;             ///< frames each plan looks ahead; 0: to the flag
+    int horizon = 0;             ///< frames each plan looks ahead; 0: to the flag; kScreenHorizon
     float roomCap = 40.0f;       ///< room beyond which a line counts as no safer
     bool pathRoom = false;       ///< lines kept for their room all along (see PlanRequest)
     bool verbose = false;
@@ -153,6 +180,11 @@ struct LevelDriver {
 };
 
 bool playLevel(Session& session, const LevelDriver& driver, LevelRun& run, std::string& error);
+
+/// Before a session is launched: when the driver's plans may know only what
+/// the screen shows, builds the guides that a practised player knows by heart
+/// into `guides` and hands them to the driver (see buildByHeartGuides).
+bool prepareGuides(int level, LevelDriver& driver, SharedGuides& guides, std::string& error);
 
 /// {"level": ..., "state": ..., ...} for a run.
 std::string runJson(int level, std::uint32_t seed, const LevelRun& run);

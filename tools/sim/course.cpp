@@ -124,11 +124,46 @@ int candyIndex(const std::vector<CandyId>& candies, int slide, int piece) {
     return -1;
 }
 
-/// The slide a body's node belongs to (its nearest CourseSlide ancestor).
-int slideOf(const engine::Node* node) {
-    for (const engine::Node* n = node; n; n = n->getParent())
-        if (auto* s = dynamic_cast<const CourseSlide*>(n)) return s->getLayout().number;
+/// The slide a body's node belongs to (its nearest CourseSlide ancestor),
+/// and the number of the piece it is or is part of (0: none).
+int slideOf(const engine::Node* node, int* piece = nullptr) {
+    for (const engine::Node* n = node; n; n = n->getParent()) {
+        if (auto* s = dynamic_cast<const CourseSlide*>(n)) {
+            if (piece) {
+                *piece = 0;
+                for (int k = 1; k <= s->getLayout().pieceCount; ++k)
+                    for (const engine::Node* m = node; m && m != s; m = m->getParent())
+                        if (m == s->getPiece(k)) *piece = k;
+            }
+            return s->getLayout().number;
+        }
+    }
     return 0;
+}
+
+bool drawnAtRandom(const PieceLayout& piece) {
+    return piece.kind == PieceKind::MOVING_OBSTACLE || piece.kind == PieceKind::TWINKLING_OBSTACLE;
+}
+
+/// Notes the frame in which each piece whose motion is drawn at random first
+/// shows on the screen (any part of its body inside the screen's width).
+void noteShownPieces(Session& session, int age, std::vector<int>& shown) {
+    BaseLevelScene* level = session.level();
+    if (!level) return;
+    for (Slide* s : level->getAwakeSlides()) {
+        auto* slide = dynamic_cast<CourseSlide*>(s);
+        if (!slide) continue;
+        const SlideLayout& layout = slide->getLayout();
+        for (int n = 1; n <= layout.pieceCount; ++n) {
+            int& first = shown[static_cast<std::size_t>(layout.number * SlideLayout::kMaxPieces + n - 1)];
+            if (first >= 0 || !drawnAtRandom(layout.pieces[n - 1])) continue;
+            const engine::Node* piece = slide->getPiece(n);
+            const engine::PhysicsBody* body = piece ? piece->getPhysicsBody() : nullptr;
+            if (!body || !body->isInWorld()) continue;
+            const engine::Rect bounds = body->getWorldBounds();
+            if (bounds.minX() < DESIGN_SIZE.width && bounds.maxX() > 0.0f) first = age;
+        }
+    }
 }
 
 }  // namespace
@@ -164,7 +199,7 @@ FrameGeometry captureGeometry(Session& session, const std::vector<CandyId>* cand
             o.computeBounds();
             if (o.maxX < x0 || o.minX > x1) continue;
             o.kind = kind;
-            o.slide = slideOf(node);
+            o.slide = slideOf(node, &o.piece);
             (kind == 'f' ? g.goals : g.solids).push_back(std::move(o));
         }
     }
@@ -217,6 +252,8 @@ bool recordCourse(int level, std::uint32_t seed, engine::Size frameSize, int pre
     if (!session.launch(level, seed, frameSize, false, error)) return false;
     BaseLevelScene* scene = session.level();
     record.speed = scene->getSpeed();
+    record.screenFrames =
+        static_cast<int>(std::floor((DESIGN_SIZE.width - BaseLevelScene::TOM_X) / record.speed * 60.0f));
     record.expectedCandy = scene->getExpectedCandy();
     TomSprite* tom = scene->getTom();
     record.heroFrame.content = tom->getContentSize();
@@ -228,6 +265,8 @@ bool recordCourse(int level, std::uint32_t seed, engine::Size frameSize, int pre
     tom->enablePhysics(false);
 
     record.frames.push_back(captureGeometry(session, &record.candies));
+    std::vector<int> shown(static_cast<std::size_t>((slides + 1) * SlideLayout::kMaxPieces), -1);
+    noteShownPieces(session, 0, shown);
     const int limit = pressAge + 60 * 400;
     while (session.levelAge() < limit) {
         if (session.levelAge() + 1 == pressAge) {
@@ -239,6 +278,7 @@ bool recordCourse(int level, std::uint32_t seed, engine::Size frameSize, int pre
             session.pressNext(start);
         }
         session.step();
+        noteShownPieces(session, session.levelAge(), shown);
         FrameGeometry g = captureGeometry(session, &record.candies);
         if (g.state == GAME_STATE_RUNNING && record.runningAge == 0) record.runningAge = session.levelAge();
         const bool past = g.state == GAME_STATE_RUNNING && BaseLevelScene::TOM_X + g.scroll > flagX + 120.0f;
@@ -253,6 +293,19 @@ bool recordCourse(int level, std::uint32_t seed, engine::Size frameSize, int pre
     if (record.runningAge == 0) {
         error = "the run never got under way after the start button was pressed";
         return false;
+    }
+    for (FrameGeometry& g : record.frames) {
+        for (Outline& o : g.solids) {
+            const SlideLayout* layout = o.piece > 0 ? courseSlideLayout(level, o.slide) : nullptr;
+            if (!layout || o.piece > layout->pieceCount || !drawnAtRandom(layout->pieces[o.piece - 1])) continue;
+            // A piece is on the screen before it reaches the hero's column.
+            o.shownAge = shown[static_cast<std::size_t>(o.slide * SlideLayout::kMaxPieces + o.piece - 1)];
+            if (o.shownAge < 0) {
+                error = "piece " + std::to_string(o.piece) + " of slide " + std::to_string(o.slide) +
+                        " reached the hero without ever being on the screen";
+                return false;
+            }
+        }
     }
     return true;
 }

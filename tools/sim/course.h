@@ -21,9 +21,22 @@ struct Outline {
     std::vector<engine::Vec2> points;
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
     int slide = 0;    ///< slide number in its level
+    int piece = 0;    ///< piece number in its slide for an obstacle, else 0
     char kind = '?';  ///< 'g' ground, 'c' cloud, 'o' obstacle, 'f' flag
+    /// A piece whose motion is drawn at random when its slide wakes (a moving
+    /// or a twinkling obstacle) can be known only from the first frame in
+    /// which it is on the screen: that frame. Everything else is the same on
+    /// every seed and known from the start: -1.
+    int shownAge = -1;
     void computeBounds();
 };
+
+/// Knows everything, the random pieces' motion included, from the start.
+constexpr int kKnowsAll = 0x7fffffff;
+/// A plan's horizon that is what the screen shows (see CourseRecord::screenFrames).
+constexpr int kScreenHorizon = -1;
+/// Whether a player who has seen the screen up to frame `knownAge` knows the outline.
+inline bool known(const Outline& o, int knownAge) { return o.shownAge <= knownAge; }
 
 struct CandyCircle {
     engine::Vec2 centre;
@@ -48,6 +61,9 @@ struct CourseRecord {
     int runningAge = 0;  ///< level age of the frame in which the run got under way
     int lastAge = 0;     ///< the last frame recorded
     float speed = 0;
+    /// Frames that the course takes to scroll from the screen's right edge to
+    /// the hero's column: how far ahead a player can see.
+    int screenFrames = 0;
     int expectedCandy = 0;
     HeroFrame heroFrame;                ///< how the hero's node stands in the scene
     std::vector<CandyId> candies;       ///< every candy of the course

@@ -19,16 +19,18 @@ const char* const kUsage =
     "                   [--max-seconds S] [--frames-out DIR [--every K] [--size WxH]]\n"
     "                   [--save-taps FILE] [--record-sound FILE.raw] [--verbose]\n"
     "  pelmora-sim map --level 1|2 --out FILE.png [--autopilot] [--seed N] [--outlines]\n"
-    "  pelmora-sim trial --level 1|2 [--jitter-ms S] [--max-taps-per-second R] [--runs K]\n"
-    "                    [--seed S0] [--flat-floors] [--jobs N] [--margins 6,4,3,2,1,0.5]\n"
-    "                    [--horizon FRAMES] [--room-cap POINTS]\n"
+    "  pelmora-sim trial --level 1|2 [--jitter-ms S] [--min-tap-interval-ms M] [--reaction-ms T]\n"
+    "                    [--horizon screen|FRAMES] [--max-taps-per-second R] [--runs K] [--seed S0]\n"
+    "                    [--flat-floors] [--jobs N] [--margins 6,4,3,2,1,0.5] [--room-cap POINTS]\n"
     "      K games on the seeds S0, S0+1, ... by a person who plays the autopilot's\n"
-    "      line with S ms of timing error and at most R taps a second (33, 8, 40, 1;\n"
+    "      line with S ms of timing error, taps at least M ms apart, reacts in T ms\n"
+    "      and sees what the screen shows (33, 133, 200, screen, no second cap, 40, 1;\n"
     "      --jobs: processes at once, one per core by default)\n"
     "  pelmora-sim flow [--seed N]\n"
     "  pelmora-sim demo-plans --out DIR   (the winning plans that pelmora --demo plays)\n"
     "autopilot options (play, map): --margin POINTS (room kept to anything solid, 3),\n"
-    "  --beam N (lines kept per candy count, 100), --max-taps-per-second R (no limit)\n"
+    "  --beam N (lines kept per candy count, 100), --max-taps-per-second R (no limit),\n"
+    "  --min-tap-interval-ms M (0), --reaction-ms T (0), --horizon screen|FRAMES (0: to the flag)\n"
     "common options: --assets DIR (the built game assets), --verbose\n";
 
 struct Usage {
@@ -89,6 +91,17 @@ std::vector<float> margins(const std::string& text) {
     return out;
 }
 
+/// Milliseconds from one tap to the next at least: up to a second.
+double tapInterval(const std::string& text) { return number("--min-tap-interval-ms", text, 0.0, 1000.0); }
+
+double reaction(const std::string& text) { return number("--reaction-ms", text, 0.0, 2000.0); }
+
+/// "screen": what the screen shows; a number: frames; 0: to the flag.
+int horizon(const std::string& text) {
+    if (text == "screen") return sim::kScreenHorizon;
+    return static_cast<int>(integer("--horizon", text, 0, 100000));
+}
+
 int level(const std::string& text) { return static_cast<int>(integer("--level", text, 1, 2)); }
 
 std::uint32_t seed(const std::string& text) {
@@ -113,6 +126,7 @@ int play(Args& args) {
     bool haveLevel = false;
     int modes = 0;
     bool sawEvery = false, sawSize = false;
+    std::string planning;  // an option of the autopilot's
     while (args.more()) {
         const std::string a = args.next();
         if (a == "--level") o.level = level(args.value(a)), haveLevel = true;
@@ -130,12 +144,15 @@ int play(Args& args) {
         else if (a == "--record-sound") o.recordSound = args.value(a);
         else if (a == "--margin") o.margin = static_cast<float>(number(a, args.value(a), 0.0, 40.0));
         else if (a == "--beam") o.beam = static_cast<int>(integer(a, args.value(a), 10, 5000));
-        else if (a == "--max-taps-per-second") o.maxTapsPerSecond = tapRate(args.value(a));
+        else if (a == "--max-taps-per-second") o.maxTapsPerSecond = tapRate(args.value(a)), planning = a;
+        else if (a == "--min-tap-interval-ms") o.minTapIntervalMs = tapInterval(args.value(a)), planning = a;
+        else if (a == "--reaction-ms") o.reactionMs = reaction(args.value(a)), planning = a;
+        else if (a == "--horizon") o.horizon = horizon(args.value(a)), planning = a;
         else if (a == "--verbose") o.verbose = true;
         else throw Usage{"play: unknown option '" + a + "'"};
     }
     if (!haveLevel) throw Usage{"play needs --level 1 or --level 2"};
-    if (o.maxTapsPerSecond > 0 && !o.autopilot) throw Usage{"--max-taps-per-second goes with --autopilot"};
+    if (!planning.empty() && !o.autopilot) throw Usage{planning + " goes with --autopilot"};
     if (modes > 1) throw Usage{"play takes one of --autopilot, --taps and --random-taps"};
     if (sawEvery && o.framesOut.empty()) throw Usage{"--every goes with --frames-out"};
     (void)sawSize;
@@ -155,6 +172,9 @@ int map(Args& args) {
         else if (a == "--margin") o.margin = static_cast<float>(number(a, args.value(a), 0.0, 40.0));
         else if (a == "--beam") o.beam = static_cast<int>(integer(a, args.value(a), 10, 5000));
         else if (a == "--max-taps-per-second") o.maxTapsPerSecond = tapRate(args.value(a));
+        else if (a == "--min-tap-interval-ms") o.minTapIntervalMs = tapInterval(args.value(a));
+        else if (a == "--reaction-ms") o.reactionMs = reaction(args.value(a));
+        else if (a == "--horizon") o.horizon = horizon(args.value(a));
         else if (a == "--lang") o.language = language(args.value(a));
         else if (a == "--assets") o.assets = args.value(a);
         else if (a == "--verbose") o.verbose = true;
@@ -173,10 +193,12 @@ int trial(Args& args) {
         if (a == "--level") o.level = level(args.value(a)), haveLevel = true;
         else if (a == "--jitter-ms") o.jitterMs = number(a, args.value(a), 0.0, 1000.0);
         else if (a == "--max-taps-per-second") o.maxTapsPerSecond = tapRate(args.value(a));
+        else if (a == "--min-tap-interval-ms") o.minTapIntervalMs = tapInterval(args.value(a));
+        else if (a == "--reaction-ms") o.reactionMs = reaction(args.value(a));
         else if (a == "--runs") o.runs = static_cast<int>(integer(a, args.value(a), 1, 100000));
         else if (a == "--seed") o.seed = seed(args.value(a));
         else if (a == "--flat-floors") o.flatFloors = true;
-        else if (a == "--horizon") o.horizon = static_cast<int>(integer(a, args.value(a), 0, 100000));
+        else if (a == "--horizon") o.horizon = horizon(args.value(a));
         else if (a == "--room-cap") o.roomCap = static_cast<float>(number(a, args.value(a), 1.0, 1000.0));
         else if (a == "--margins") o.margins = margins(args.value(a));
         else if (a == "--jobs") o.jobs = static_cast<int>(integer(a, args.value(a), 1, 1024));

@@ -7,6 +7,7 @@
 #include "app/ResManager.h"
 #include "commands.h"
 #include "course.h"
+#include "viability.h"
 #include "engine/desktop.h"
 #include "engine/platform.h"
 #include "scenes/BaseLevelScene.h"
@@ -90,8 +91,13 @@ int runMap(const MapOptions& o) {
         driver.margin = o.margin;
         driver.beam = o.beam;
         driver.maxTapsPerSecond = o.maxTapsPerSecond;
+        driver.minTapInterval = framesAtLeast(o.minTapIntervalMs);
+        driver.reactionFrames = framesNear(o.reactionMs);
+        driver.horizon = o.horizon;
         const engine::Size small(DESIGN_SIZE.width, DESIGN_SIZE.height);
+        SharedGuides guides;
         bool ok = recordCourse(o.level, o.seed, small, driver.pressAge, record, error) &&
+                  prepareGuides(o.level, driver, guides, error) &&
                   session.launch(o.level, o.seed, small, false, error) && playLevel(session, driver, run, error);
         if (!ok) {
             std::fprintf(stderr, "pelmora-sim: %s\n", error.c_str());

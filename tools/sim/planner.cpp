@@ -25,6 +25,8 @@ constexpr float kYBucket = 1.0f;
 constexpr float kVBucket = 6.5f;
 constexpr float kClearCap = 8.0f;
 constexpr float kCentreCap = 60.0f;
+/// A plan that stops short heads for the next candy if it comes within 4 s.
+constexpr float kNextCandyFrames = 240.0f;
 
 struct Interval {
     float lo, hi;
@@ -47,6 +49,7 @@ struct Node {
 /// Free and blocked ranges of the hero's centre in one frame, per radius.
 class FrameBlocks {
 public:
+    explicit FrameBlocks(int knownAge) : _knownAge(knownAge) {}
     void reset(const FrameGeometry* g) {
         _g = g;
         _cache.clear();
@@ -59,13 +62,14 @@ public:
         if (_g) {
             for (const Outline& o : _g->solids) {
                 float lo, hi;
-                if (touchingRange(o, kHeroX, radius, lo, hi)) out.push_back({lo, hi});
+                if (known(o, _knownAge) && touchingRange(o, kHeroX, radius, lo, hi)) out.push_back({lo, hi});
             }
         }
         return out;
     }
 
 private:
+    int _knownAge;
     const FrameGeometry* _g = nullptr;
     std::vector<std::pair<float, std::vector<Interval>>> _cache;
 };
@@ -113,12 +117,26 @@ const CandyCircle* findCandy(const FrameGeometry* g, int index) {
 
 }  // namespace
 
-bool tapAllowed(std::uint64_t history, int maxPerSecond) {
+bool tapAllowed(std::uint64_t history, int maxPerSecond, int minInterval) {
+    // A tap `minInterval` frames after the last is the first allowed: the
+    // minInterval - 1 frames before this one hold none.
+    if (minInterval > 1 && (history & ((std::uint64_t(1) << (minInterval - 1)) - 1)) != 0) return false;
     if (maxPerSecond <= 0) return true;
     // The 59 frames before this one and this one make a second.
     constexpr std::uint64_t kWindow = (std::uint64_t(1) << 59) - 1;
     return std::popcount(history & kWindow) < maxPerSecond;
 }
+
+namespace {
+
+/// Frames until a tap is allowed again after a frame with history `taps`
+/// (bit 0: this frame), under a least interval.
+int framesBarred(std::uint64_t taps, int minInterval) {
+    if (minInterval <= 1 || taps == 0) return 0;
+    return std::max(0, minInterval - 1 - std::countr_zero(taps));
+}
+
+}  // namespace
 
 int slideAtHero(const CourseRecord& record, int age) {
     const FrameGeometry* g = record.at(std::min(age, record.lastAge));
@@ -170,7 +188,9 @@ Plan makePlan(const PlanRequest& req) {
 
     std::vector<Node> candidates;
     std::unordered_map<std::uint64_t, std::uint32_t> buckets;
-    FrameBlocks blocks;
+    FrameBlocks blocks(req.knownAge);
+    plan.margin = req.margin;
+    plan.knownAge = req.knownAge;
     int bestWinnerCandies = -1;
     int winnerAge = 0;
     std::uint32_t winnerIndex = 0;
@@ -191,7 +211,7 @@ Plan makePlan(const PlanRequest& req) {
         for (std::uint32_t i = 0; i < current.size(); ++i) {
             const Node& parent = current[i];
             for (int tap = 0; tap < 2; ++tap) {
-                if (tap && !tapAllowed(parent.taps, req.maxTapsPerSecond)) continue;
+                if (tap && !tapAllowed(parent.taps, req.maxTapsPerSecond, req.minTapInterval)) continue;
                 ++plan.expanded;
                 Node n;
                 n.hero = parent.hero;
@@ -225,8 +245,10 @@ Plan makePlan(const PlanRequest& req) {
                 n.minClear = std::min(parent.minClear, std::min(kClearCap, n.clearNow));
                 n.link = (i << 1) | static_cast<std::uint32_t>(tap);
                 n.key = bucketKey(n.hero);
-                // Under a limit, a line that has taps to spare is not merged with one that has none.
+                // Under a limit, a line that has taps to spare is not merged with one that has none,
+                // nor, under a least interval, one that may tap sooner with one that must wait longer.
                 if (req.maxTapsPerSecond > 0 && !tapAllowed(n.taps, req.maxTapsPerSecond)) n.key ^= std::uint64_t(1) << 63;
+                n.key ^= static_cast<std::uint64_t>(framesBarred(n.taps, req.minTapInterval)) << 56;
                 // The flag.
                 bool atFlag = false;
                 if (g) {
@@ -332,10 +354,23 @@ Plan makePlan(const PlanRequest& req) {
     bool partial = false;
     if (!haveWinner && deathAge == 0 && lastAge < record.lastAge && !current.empty()) {
         winnerIndex = 0;
-        auto better = [](const Node& a, const Node& b) {
+        // How far off the line's end is from the next candy still to come
+        // (points, less for a candy further on), for a plan that is to head
+        // for it; 0 when none comes within kNextCandyFrames.
+        auto offCandy = [&](const Node& n) {
+            if (req.nextCandyWeight <= 0) return 0.0f;
+            for (const CandyWindow& w : windows) {
+                if (w.last < lastAge || (n.mask >> w.index) & 1u) continue;
+                const float frames = static_cast<float>(std::max(0, w.first - lastAge));
+                if (frames > kNextCandyFrames) return 0.0f;
+                return std::fabs(w.y - n.hero.yPoints()) / (1.0f + frames / 30.0f);
+            }
+            return 0.0f;
+        };
+        auto better = [&](const Node& a, const Node& b) {
             if (a.viable != b.viable) return a.viable;
             if (a.hero.score != b.hero.score) return a.hero.score > b.hero.score;
-            return a.safeScore > b.safeScore;
+            return a.safeScore - req.nextCandyWeight * offCandy(a) > b.safeScore - req.nextCandyWeight * offCandy(b);
         };
         for (std::uint32_t k = 1; k < current.size(); ++k)
             if (better(current[k], current[winnerIndex])) winnerIndex = k;
@@ -394,7 +429,9 @@ Plan makePlan(const PlanRequest& req) {
         plan.masks.push_back(mask);
         if (const FrameGeometry* g = record.at(age)) {
             for (const Outline& o : g->solids)
-                clearance = std::min(clearance, distanceToOutline(o, engine::Vec2(kHeroX, s.yPoints())) - s.radiusPoints());
+                if (known(o, req.knownAge))
+                    clearance =
+                        std::min(clearance, distanceToOutline(o, engine::Vec2(kHeroX, s.yPoints())) - s.radiusPoints());
         }
     }
     plan.candies = s.score;

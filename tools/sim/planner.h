@@ -33,14 +33,24 @@ struct PlanRequest {
     const Viability* viability = nullptr;  ///< built with the same margin; optional
     /// At most this many taps within any 60 frames (a second); 0: no limit.
     int maxTapsPerSecond = 0;
+    /// Frames from one tap to the next at least (a thumb presses and lets go
+    /// for each); 0 or 1: a tap may come in every frame.
+    int minTapInterval = 0;
+    /// What the plan may know of the pieces whose motion is drawn at random:
+    /// those shown on the screen up to this frame (see Outline::shownAge).
+    int knownAge = kKnowsAll;
     /// Room (points) beyond which a line counts as no safer.
     float roomCap = 40.0f;
     /// Lines are kept for the smallest room along them as well as for the room
     /// at their end (lines that a slip of the timing cannot throw off).
     bool pathRoom = false;
     /// Frames looked ahead; 0: as far as the flag. A plan that stops short
-    /// ends on the line with the most candies and the most room.
+    /// ends on the line with the most candies and the most room...
     int horizon = 0;
+    /// ...less this much for each point that its end is off the next candy to
+    /// come (the nearer the candy, the more): where a player who knows the
+    /// course by heart knows he must be next. 0: the room alone.
+    float nextCandyWeight = 0.0f;
     /// The taps before the plan starts: bit k is a tap in frame startAge - k.
     std::uint64_t tapHistory = 0;
 };
@@ -55,7 +65,9 @@ struct Plan {
     std::vector<HeroState> states;     ///< states[i]: after frame startAge + 1 + i
     std::vector<std::uint64_t> masks;  ///< candies eaten after each frame
     int candies = 0;
-    float clearance = 0;   ///< smallest distance to anything solid along the plan
+    float margin = 0;      ///< the margin it was made with
+    int knownAge = kKnowsAll;  ///< what it knew (see PlanRequest)
+    float clearance = 0;   ///< smallest distance to anything known along the plan
     std::string diagnosis; ///< why no plan was found, when none was
     long long expanded = 0;
 };
@@ -69,8 +81,9 @@ std::uint64_t candiesTouched(const CourseRecord& record, int age, const HeroStat
 
 /// Whether a tap is allowed in the coming frame, given the taps of the frames
 /// before it (bit k: a tap k + 1 frames ago): no more than `maxPerSecond`
-/// within any 60 frames. 0 is no limit.
-bool tapAllowed(std::uint64_t history, int maxPerSecond);
+/// within any 60 frames (0: no limit), and none closer than `minInterval`
+/// frames to the one before (at most 64; 0: any).
+bool tapAllowed(std::uint64_t history, int maxPerSecond, int minInterval = 0);
 /// The history after a frame with or without a tap.
 inline std::uint64_t nextTapHistory(std::uint64_t history, bool tap) { return history << 1 | (tap ? 1u : 0u); }
 

@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "course.h"
 #include "player.h"
+#include "viability.h"
 #include "engine/desktop.h"
 #include "engine/file_utils.h"
 #include "scenes/BaseLevelScene.h"
@@ -66,6 +67,10 @@ void noteEnd(Session& session, LevelRun& run) {
 
 }  // namespace
 
+int framesAtLeast(double ms) { return static_cast<int>(std::ceil(ms * 60.0 / 1000.0 - 1e-9)); }
+
+int framesNear(double ms) { return static_cast<int>(std::lround(ms * 60.0 / 1000.0)); }
+
 std::string runJson(int level, std::uint32_t seed, const LevelRun& run) {
     std::ostringstream out;
     out << "{\"level\": " << level << ", \"state\": " << jsonString(gameStateName(run.state))
@@ -88,6 +93,36 @@ std::string runJson(int level, std::uint32_t seed, const LevelRun& run) {
     return out.str();
 }
 
+namespace {
+
+AutopilotOptions autopilotOptions(const LevelDriver& driver) {
+    AutopilotOptions options;
+    options.verbose = driver.verbose;
+    options.margin = driver.margin;
+    options.width = driver.beam;
+    options.maxTapsPerSecond = driver.maxTapsPerSecond;
+    options.minTapInterval = driver.minTapInterval;
+    options.reactionFrames = driver.reactionFrames;
+    options.guides = driver.guides;
+    options.maxReplans = driver.maxReplans;
+    options.margins = driver.margins;
+    options.horizon = driver.horizon;
+    options.roomCap = driver.roomCap;
+    options.pathRoom = driver.pathRoom;
+    return options;
+}
+
+}  // namespace
+
+bool prepareGuides(int level, LevelDriver& driver, SharedGuides& guides, std::string& error) {
+    if (driver.horizon != kScreenHorizon) return true;
+    if (!buildByHeartGuides(level, false, marginsTried(autopilotOptions(driver)),
+                            tapLockFrames(driver.maxTapsPerSecond, driver.minTapInterval), guides, error))
+        return false;
+    driver.guides = &guides;
+    return true;
+}
+
 bool playLevel(Session& session, const LevelDriver& driver, LevelRun& run, std::string& error) {
     run = LevelRun();
     BaseLevelScene* level = session.level();
@@ -101,19 +136,10 @@ bool playLevel(Session& session, const LevelDriver& driver, LevelRun& run, std::
     std::unique_ptr<Autopilot> pilot;
     std::unique_ptr<TimingPlayer> player;
     if (driver.record) {
-        AutopilotOptions options;
-        options.verbose = driver.verbose;
-        options.margin = driver.margin;
-        options.width = driver.beam;
-        options.maxTapsPerSecond = driver.maxTapsPerSecond;
-        options.maxReplans = driver.maxReplans;
-        options.margins = driver.margins;
-        options.horizon = driver.horizon;
-        options.roomCap = driver.roomCap;
-        options.pathRoom = driver.pathRoom;
-        pilot = std::make_unique<Autopilot>(*driver.record, options);
+        pilot = std::make_unique<Autopilot>(*driver.record, autopilotOptions(driver));
         if (driver.jitterMs >= 0)
-            player = std::make_unique<TimingPlayer>(driver.jitterMs, driver.maxTapsPerSecond, driver.playerSeed);
+            player = std::make_unique<TimingPlayer>(driver.jitterMs, driver.minTapInterval, driver.maxTapsPerSecond,
+                                                    driver.playerSeed);
         run.measuredClearance = true;
         run.clearance = std::numeric_limits<float>::max();
     }
@@ -218,9 +244,15 @@ bool playLevel(Session& session, const LevelDriver& driver, LevelRun& run, std::
     run.frames = session.levelAge();  // frames since the level came in
     run.taps = static_cast<int>(run.tapAges.size());
     run.mostTapsInASecond = mostTapsInASecond(run.tapAges);
+    run.closestTaps = closestTaps(run.tapAges);
+    if (player) {
+        run.tapsHeld = player->tapsHeld();
+        run.earlyTapsHeld = player->earlyTapsHeld();
+    }
     for (const CandyId& c : session.eaten()) run.eaten.push_back(c.name());
     if (pilot) {
         run.replans = pilot->replans();
+        run.plans = pilot->planEvents();
         run.planSeconds = pilot->planSeconds();
         run.diagnosis = pilot->diagnosis();
     }
@@ -280,6 +312,9 @@ int runPlay(const PlayOptions& o) {
         driver.margin = o.margin;
         driver.beam = o.beam;
         driver.maxTapsPerSecond = o.maxTapsPerSecond;
+        driver.minTapInterval = framesAtLeast(o.minTapIntervalMs);
+        driver.reactionFrames = framesNear(o.reactionMs);
+        driver.horizon = o.horizon;
         driver.framesOut = o.framesOut;
         driver.every = o.every;
         std::vector<int> taps;
@@ -290,8 +325,10 @@ int runPlay(const PlayOptions& o) {
             ok = readTaps(o.tapsFile, taps, error);
             driver.tapAges = &taps;
         }
+        SharedGuides guides;
         if (ok && o.autopilot) {
-            ok = recordCourse(o.level, o.seed, o.size, driver.pressAge, record, error);
+            ok = recordCourse(o.level, o.seed, o.size, driver.pressAge, record, error) &&
+                 prepareGuides(o.level, driver, guides, error);
             driver.record = &record;
             if (ok && o.verbose)
                 std::fprintf(stderr, "pelmora-sim: course recorded (%d frames) in %.2f s\n", record.lastAge,

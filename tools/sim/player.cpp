@@ -14,8 +14,8 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr double kTwoPi = 6.283185307179586;
 }  // namespace
 
-TimingPlayer::TimingPlayer(double jitterMs, int maxTapsPerSecond, std::uint32_t seed)
-    : _random(seed), _sigmaFrames(jitterMs / kFrameMs), _maxPerSecond(maxTapsPerSecond) {}
+TimingPlayer::TimingPlayer(double jitterMs, int minTapInterval, int maxTapsPerSecond, std::uint32_t seed)
+    : _random(seed), _sigmaFrames(jitterMs / kFrameMs), _minInterval(minTapInterval), _maxPerSecond(maxTapsPerSecond) {}
 
 int TimingPlayer::drawError() {
     // Box and Muller on the generator's own 32-bit words (the standard
@@ -29,35 +29,48 @@ int TimingPlayer::drawError() {
 bool TimingPlayer::wantTap(const Session& session, const Autopilot& pilot) {
     if (session.state() != GAME_STATE_RUNNING) return false;
     const int now = session.levelAge() + 1;  // the frame about to run
-    const int earliest = earliestTap(session.tapAges(), _maxPerSecond);
-    if (_pending) {
-        if (now < std::max(_pending, earliest)) return false;
-        _pending = 0;
-        _haveError = false;
-        return true;
+    if (pilot.planSerial() != _planSerial) {
+        // A new plan: his timing of each of its taps, drawn in order. The
+        // plan is made once no tap is on its way, so the old plan's taps
+        // still to come were never started and go with it.
+        _planSerial = pilot.planSerial();
+        _taps.clear();
+        _next = 0;
+        const Plan& plan = pilot.plan();
+        for (std::size_t i = 0; i < plan.taps.size(); ++i) {
+            if (!plan.taps[i]) continue;
+            Tap t;
+            t.planned = plan.startAge + 1 + static_cast<int>(i);
+            t.wanted = t.planned + drawError();
+            t.intended = std::max(t.wanted, plan.startAge + 1);
+            _taps.push_back(t);
+        }
     }
-    const int planned = pilot.nextPlannedTap(now);
-    if (planned < 0) return false;
-    // The error belongs to his next tap, whichever frame the plan gives it.
-    if (!_haveError) {
-        _error = drawError();
-        _haveError = true;
+    _onItsWay = false;
+    if (_next >= _taps.size()) return false;
+    const Tap& t = _taps[_next];
+    // He starts the tap at the planned frame, or earlier when it comes early;
+    // from then on it is on its way.
+    if (now < std::min(t.planned, t.intended)) return false;
+    const int earliest = earliestTap(session.tapAges(), _maxPerSecond, _minInterval);
+    if (now < std::max(t.intended, earliest)) {
+        _onItsWay = true;
+        return false;
     }
-    const int intended = planned + _error;
-    // He starts the tap at the planned frame, or earlier when it comes early.
-    if (now < std::min(planned, intended)) return false;
-    const int lands = std::max({intended, now, earliest});
-    if (lands == now) {
-        _haveError = false;
-        return true;
+    if (now > t.wanted) {
+        ++_held;
+        if (t.wanted < t.planned) ++_earlyHeld;
     }
-    _pending = lands;
-    return false;
+    ++_next;
+    return true;
 }
 
-int earliestTap(const std::vector<int>& tapAges, int maxPerSecond) {
-    if (maxPerSecond <= 0 || static_cast<int>(tapAges.size()) < maxPerSecond) return 0;
-    return tapAges[tapAges.size() - static_cast<std::size_t>(maxPerSecond)] + 60;
+int earliestTap(const std::vector<int>& tapAges, int maxPerSecond, int minInterval) {
+    int earliest = 0;
+    if (minInterval > 0 && !tapAges.empty()) earliest = tapAges.back() + minInterval;
+    if (maxPerSecond > 0 && static_cast<int>(tapAges.size()) >= maxPerSecond)
+        earliest = std::max(earliest, tapAges[tapAges.size() - static_cast<std::size_t>(maxPerSecond)] + 60);
+    return earliest;
 }
 
 int mostTapsInASecond(const std::vector<int>& tapAges) {
@@ -68,6 +81,13 @@ int mostTapsInASecond(const std::vector<int>& tapAges) {
         most = std::max(most, static_cast<int>(i - first + 1));
     }
     return most;
+}
+
+int closestTaps(const std::vector<int>& tapAges) {
+    int closest = 0;
+    for (std::size_t i = 1; i < tapAges.size(); ++i)
+        if (closest == 0 || tapAges[i] - tapAges[i - 1] < closest) closest = tapAges[i] - tapAges[i - 1];
+    return closest;
 }
 
 }  // namespace sim

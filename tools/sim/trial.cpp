@@ -1,9 +1,14 @@
 // `pelmora-sim trial`: a person's chances on a level. Each run plays one
-// seed with the autopilot's line and a person's timing (see player.h); the
-// runs go in parallel, each in a process of its own, because the engine's
-// scene controller, random engine and physics are one per process. A run
-// depends only on its seed, so the result is the same whatever the order in
-// which the processes finish.
+// seed with the autopilot's line and a person's timing, thumb and eyes (see
+// player.h and autopilot.h); the runs go in parallel, each in a process of
+// its own, because the engine's scene controller, random engine and physics
+// are one per process. A run depends only on its seed, so the result is the
+// same whatever the order in which the processes finish.
+//
+// Most of a run's planning time goes into the guides of its course (see
+// viability.h). The course a player knows by heart is the same on every
+// seed, so the trial builds those guides once, before the runs start, and
+// every run whose course turns out the same (its fingerprint) shares them.
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
@@ -24,6 +29,7 @@
 
 #include "commands.h"
 #include "course.h"
+#include "viability.h"
 #include "scenes/BaseLevelScene.h"
 
 namespace sim {
@@ -36,7 +42,11 @@ struct RunResult {
     bool won = false;
     std::string deathSlide;
     double seconds = 0;
+    int taps = 0, tapsHeld = 0, earlyTapsHeld = 0;
+    double closestMs = -1;  ///< the two closest taps, ms apart; negative: fewer than two
 };
+
+constexpr double kFrameMs = 1000.0 / 60.0;
 
 const char* kindName(char kind) {
     switch (kind) {
@@ -49,7 +59,7 @@ const char* kindName(char kind) {
 }
 
 /// One run, in this process: its JSON line, or "error: ..." on failure.
-std::string playOne(const TrialOptions& o, std::uint32_t seed) {
+std::string playOne(const TrialOptions& o, std::uint32_t seed, const SharedGuides* guides) {
     Environment env;
     env.assetRoot = o.assets;
     env.language = o.language;
@@ -60,6 +70,9 @@ std::string playOne(const TrialOptions& o, std::uint32_t seed) {
         const engine::Size size(384, 682);
         LevelDriver driver;
         driver.maxTapsPerSecond = o.maxTapsPerSecond;
+        driver.minTapInterval = framesAtLeast(o.minTapIntervalMs);
+        driver.reactionFrames = framesNear(o.reactionMs);
+        driver.guides = guides;
         driver.jitterMs = o.jitterMs;
         driver.playerSeed = seed;
         driver.maxReplans = 1 << 30;
@@ -81,12 +94,18 @@ std::string playOne(const TrialOptions& o, std::uint32_t seed) {
         } else {
             const bool won = run.state == GAME_STATE_WON_LEVEL || run.state == GAME_STATE_WON_FINAL;
             std::ostringstream out;
-            char seconds[32];
+            char seconds[32], closest[32];
             std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(run.frames) / 60.0);
+            if (run.closestTaps > 0)
+                std::snprintf(closest, sizeof closest, "%.1f", run.closestTaps * kFrameMs);
+            else
+                std::snprintf(closest, sizeof closest, "null");
             out << "{\"seed\": " << seed << ", \"won\": " << (won ? "true" : "false") << ", \"death\": \""
                 << run.deathSlide << "\", \"hit\": \"" << kindName(run.deathKind) << "\", \"score\": " << run.score
                 << ", \"taps\": " << run.taps << ", \"most_taps_in_a_second\": " << run.mostTapsInASecond
-                << ", \"replans\": " << run.replans << ", \"seconds\": " << seconds << "}";
+                << ", \"least_tap_interval_ms\": " << closest << ", \"taps_held\": " << run.tapsHeld
+                << ", \"early_taps_held\": " << run.earlyTapsHeld << ", \"replans\": " << run.replans
+                << ", \"seconds\": " << seconds << "}";
             line = out.str();
         }
     }
@@ -113,6 +132,11 @@ RunResult parse(const std::string& line) {
     r.won = fieldOf(line, "won") == "true";
     r.deathSlide = fieldOf(line, "death");
     r.seconds = std::stod(fieldOf(line, "seconds"));
+    r.taps = std::stoi(fieldOf(line, "taps"));
+    r.tapsHeld = std::stoi(fieldOf(line, "taps_held"));
+    r.earlyTapsHeld = std::stoi(fieldOf(line, "early_taps_held"));
+    const std::string closest = fieldOf(line, "least_tap_interval_ms");
+    if (closest != "null") r.closestMs = std::stod(closest);
     return r;
 }
 
@@ -124,7 +148,7 @@ struct Child {
 };
 
 /// Starts run `index` in a child process that writes its line into a pipe.
-bool startChild(const TrialOptions& o, int index, Child& child) {
+bool startChild(const TrialOptions& o, const SharedGuides* guides, int index, Child& child) {
     int fds[2];
     if (::pipe(fds) != 0) return false;
     std::fflush(stdout);
@@ -142,7 +166,7 @@ bool startChild(const TrialOptions& o, int index, Child& child) {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) ::_exit(1);
         ::close(fds[0]);
-        const std::string line = playOne(o, o.seed + static_cast<std::uint32_t>(index)) + "\n";
+        const std::string line = playOne(o, o.seed + static_cast<std::uint32_t>(index), guides) + "\n";
         std::size_t done = 0;
         while (done < line.size()) {
             const ssize_t n = ::write(fds[1], line.data() + done, line.size() - done);
@@ -175,13 +199,38 @@ void finishChild(Child& child) {
 }  // namespace
 
 int runTrial(const TrialOptions& o) {
-    // The assets are checked once here, so that a missing folder is one message.
+    const auto t0 = std::chrono::steady_clock::now();
+    // The assets are checked once here, so that a missing folder is one
+    // message. The guides that every run can share are built here too, and
+    // the runs inherit them with the process: what a player knows by heart,
+    // when a plan may know only what the screen shows; else the course of
+    // the first seed, when nothing on it moves at random (every seed's course
+    // is then the same).
+    SharedGuides guides;
+    bool haveGuides = false;
     {
         Environment env;
         if (!startCommandEnvironment(env, o.assets, o.language)) return kExitFailure;
+        const int lock = tapLockFrames(o.maxTapsPerSecond, framesAtLeast(o.minTapIntervalMs));
+        std::string error;
+        if (o.horizon == kScreenHorizon) {
+            if (!buildByHeartGuides(o.level, o.flatFloors, o.margins, lock, guides, error)) {
+                std::fprintf(stderr, "pelmora-sim: %s\n", error.c_str());
+                shutdownEnvironment(env);
+                return kExitFailure;
+            }
+            haveGuides = true;
+        } else {
+            CourseRecord record;
+            if (recordCourse(o.level, o.seed, engine::Size(384, 682), kLaunchPressAge, record, error, o.flatFloors) &&
+                guideFingerprint(record, false) == guideFingerprint(record, true)) {
+                buildSharedGuides({&record}, o.margins, lock, kKnowsAll, guides);
+                haveGuides = true;
+            }
+        }
+        // (A course that cannot be recorded here fails in its run, with its message.)
         shutdownEnvironment(env);
     }
-    const auto t0 = std::chrono::steady_clock::now();
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int jobs = std::min(o.runs, o.jobs > 0 ? o.jobs : cores);
     std::vector<RunResult> results(static_cast<std::size_t>(o.runs));
@@ -191,7 +240,7 @@ int runTrial(const TrialOptions& o) {
     while (done < o.runs) {
         while (!failed && next < o.runs && static_cast<int>(running.size()) < jobs) {
             Child c;
-            if (!startChild(o, next, c)) {
+            if (!startChild(o, haveGuides ? &guides : nullptr, next, c)) {
                 std::fprintf(stderr, "pelmora-sim: cannot start a process for run %d: %s\n", next, std::strerror(errno));
                 failed = true;
                 break;
@@ -227,8 +276,8 @@ int runTrial(const TrialOptions& o) {
     }
     if (failed || done < o.runs) return kExitFailure;
 
-    int wins = 0;
-    double seconds = 0;
+    int wins = 0, taps = 0, held = 0, earlyHeld = 0;
+    double seconds = 0, closest = -1;
     std::map<std::string, int> deaths;
     for (const RunResult& r : results) {
         if (!r.ok) {
@@ -238,16 +287,30 @@ int runTrial(const TrialOptions& o) {
         std::printf("%s\n", r.line.c_str());
         wins += r.won;
         seconds += r.seconds;
+        taps += r.taps;
+        held += r.tapsHeld;
+        earlyHeld += r.earlyTapsHeld;
+        if (r.closestMs >= 0 && (closest < 0 || r.closestMs < closest)) closest = r.closestMs;
         if (!r.won && !r.deathSlide.empty()) ++deaths[r.deathSlide];
     }
     std::ostringstream out;
-    char rate[32], total[32], jitter[32];
+    char rate[32], total[32], jitter[32], interval[32], reaction[32], least[32];
     std::snprintf(rate, sizeof rate, "%.4f", o.runs ? static_cast<double>(wins) / o.runs : 0.0);
     std::snprintf(total, sizeof total, "%.2f", seconds);
     std::snprintf(jitter, sizeof jitter, "%g", o.jitterMs);
+    std::snprintf(interval, sizeof interval, "%g", o.minTapIntervalMs);
+    std::snprintf(reaction, sizeof reaction, "%g", o.reactionMs);
+    if (closest >= 0)
+        std::snprintf(least, sizeof least, "%.1f", closest);
+    else
+        std::snprintf(least, sizeof least, "null");
+    const std::string horizon = o.horizon == kScreenHorizon ? "\"screen\"" : std::to_string(o.horizon);
     out << "{\"level\": " << o.level << ", \"runs\": " << o.runs << ", \"wins\": " << wins << ", \"win_rate\": " << rate
-        << ", \"jitter_ms\": " << jitter << ", \"max_taps_per_second\": " << o.maxTapsPerSecond
-        << ", \"flat_floors\": " << (o.flatFloors ? "true" : "false") << ", \"deaths_by_slide\": {";
+        << ", \"jitter_ms\": " << jitter << ", \"min_tap_interval_ms\": " << interval << ", \"reaction_ms\": " << reaction
+        << ", \"horizon\": " << horizon << ", \"max_taps_per_second\": " << o.maxTapsPerSecond
+        << ", \"flat_floors\": " << (o.flatFloors ? "true" : "false") << ", \"least_tap_interval_ms\": " << least
+        << ", \"taps\": " << taps << ", \"taps_held\": " << held << ", \"early_taps_held\": " << earlyHeld
+        << ", \"deaths_by_slide\": {";
     bool first = true;
     for (const auto& [slide, count] : deaths) {
         out << (first ? "" : ", ") << "\"" << slide << "\": " << count;
