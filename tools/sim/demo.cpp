@@ -1,6 +1,7 @@
 // `pelmora-sim demo-plans`: the plans that the game plays in its demo mode,
 // one winning run of the autopilot for each level, on the course that the
-// demo seeds and with the start button pressed when the demo presses it.
+// demo seeds and with the start button pressed when the demo presses it,
+// never two taps closer than one thumb can make them.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,8 @@ int runDemoPlans(const DemoPlanOptions& o) {
         const engine::Size size(384, 682);
         LevelDriver driver;
         driver.pressAge = DemoPlayer::PRESS_FRAME;
+        // What a new player watches is what one thumb can do.
+        driver.minTapInterval = framesAtLeast(kThumbIntervalMs);
         CourseRecord record;
         LevelRun run;
         Session session;
