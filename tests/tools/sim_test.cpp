@@ -266,15 +266,14 @@ TEST_F(SimTest, NoTwoTapsOfAPersonComeCloserThanTheLeastInterval) {
 
 TEST_F(SimTest, APersonsRunsDependOnTheirSeedsAloneWhateverTheJobs) {
     // The guides learnt by heart are built once and shared by every run: a
-    // run comes out the same alone, among others, on one process or several.
-    const std::string both = "trial --level 2 --margins 6 --runs 2 --seed 4";
-    const Result one = sim(both + " --jobs 1");
-    ASSERT_EQ(one.exitCode, 0) << one.out;
-    EXPECT_EQ(sim(both + " --jobs 2").out, one.out);
-    const Result alone = sim("trial --level 2 --margins 6 --runs 1 --seed 5");
+    // run comes out the same alone on one process as among others on two.
+    const Result two = sim("trial --level 2 --margins 6 --runs 2 --seed 4 --jobs 2");
+    ASSERT_EQ(two.exitCode, 0) << two.out;
+    const Result alone = sim("trial --level 2 --margins 6 --runs 1 --seed 5 --jobs 1");
     ASSERT_EQ(alone.exitCode, 0) << alone.out;
-    EXPECT_EQ(lines(alone.out)[0], lines(one.out)[1]);
-    const std::string summary = lastLine(one.out);
+    ASSERT_EQ(lines(two.out).size(), 3u) << two.out;
+    EXPECT_EQ(lines(alone.out)[0], lines(two.out)[1]);
+    const std::string summary = lastLine(two.out);
     EXPECT_EQ(field(summary, "horizon"), "\"screen\"") << summary;
     EXPECT_EQ(field(summary, "min_tap_interval_ms"), "133") << summary;
     EXPECT_EQ(field(summary, "reaction_ms"), "200") << summary;

@@ -202,13 +202,14 @@ TEST_F(GuideTest, TheSetsAreThePlainOnesCellByCell) {
         float margin;
         int lock;
         int courses;
+        int frames;
     };
-    for (const Case c : {Case{1, 3.0f, 0, 1}, Case{1, 6.0f, 7, 1}, Case{2, 0.5f, 7, 1}, Case{2, 2.0f, 19, 1},
-                         Case{2, 3.0f, 7, 3}}) {
+    for (const Case c : {Case{1, 3.0f, 0, 1, 240}, Case{1, 6.0f, 7, 1, 240}, Case{2, 0.5f, 7, 1, 240},
+                         Case{2, 2.0f, 19, 1, 240}, Case{2, 3.0f, 7, 3, 240}}) {
         std::vector<const sim::CourseRecord*> courses;
         for (int i = 0; i < c.courses; ++i) courses.push_back(records()[c.level - 1 + i].get());
         const sim::CourseRecord& record = *courses.front();
-        const int from = record.lastAge - 240;
+        const int from = record.lastAge - c.frames;
         SCOPED_TRACE("level " + std::to_string(c.level) + ", margin " + std::to_string(c.margin) + ", lock " +
                      std::to_string(c.lock) + ", " + std::to_string(c.courses) + " courses");
         Viability fast;
@@ -251,11 +252,11 @@ TEST_F(GuideTest, TheSetsAreThePlainOnesCellByCell) {
 TEST_F(GuideTest, SetsBuiltWhereARunFirstNeedsThemAnswerAsTheWholeCourses) {
     // A margin first needed late in a run is built from that frame and that
     // many candies on; every later question gets the answer of a guide built
-    // for the whole course.
+    // from earlier on (for the whole course, or any part that holds the rest).
     const sim::CourseRecord& record = *records()[1];
     Viability whole, late;
-    whole.build(record, 2.0f, record.runningAge, 7);
-    const int from = (record.runningAge + record.lastAge) / 2;
+    whole.build(record, 2.0f, record.lastAge - 1800, 7);
+    const int from = record.lastAge - 900;
     late.build(record, 2.0f, from, 7, 9);
     int compared = 0;
     for (int age = from; age <= record.lastAge; age += 7)

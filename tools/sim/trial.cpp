@@ -11,6 +11,7 @@
 // every run whose course turns out the same (its fingerprint) shares them.
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,6 +125,14 @@ std::string fieldOf(const std::string& json, const std::string& name) {
     return json.substr(i, end - i);
 }
 
+/// User and system time of this process (its threads) or of its children that have ended.
+double cpuSeconds(int who) {
+    rusage u{};
+    ::getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 RunResult parse(const std::string& line) {
     RunResult r;
     r.line = line;
@@ -231,6 +240,8 @@ int runTrial(const TrialOptions& o) {
         // (A course that cannot be recorded here fails in its run, with its message.)
         shutdownEnvironment(env);
     }
+    const double guideSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double guideCpu = cpuSeconds(RUSAGE_SELF);
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int jobs = std::min(o.runs, o.jobs > 0 ? o.jobs : cores);
     std::vector<RunResult> results(static_cast<std::size_t>(o.runs));
@@ -319,8 +330,13 @@ int runTrial(const TrialOptions& o) {
     out << "}, \"seconds\": " << total << ", \"seed\": " << o.seed << "}";
     std::fflush(stderr);
     std::printf("%s\n", out.str().c_str());
-    std::fprintf(stderr, "pelmora-sim: %d runs on %d processes in %.1f s of wall time\n", o.runs, jobs,
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    // What the time went on, for benchmarks on a busy machine: CPU seconds
+    // hardly depend on what else runs.
+    std::fprintf(stderr,
+                 "pelmora-sim: %d runs on %d processes in %.1f s of wall time; the shared guides first, %.1f s "
+                 "(%.1f s of CPU), then the runs, %.1f s of CPU\n",
+                 o.runs, jobs, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+                 guideSeconds, guideCpu, cpuSeconds(RUSAGE_CHILDREN));
     return kExitOk;
 }
 
