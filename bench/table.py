@@ -160,6 +160,46 @@ def autopilot(build, n, work):
     return s
 
 
+def cpu_of_children():
+    import resource
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+TRIAL_TIMES = re.compile(r"guides first, ([0-9.]+) s \(([0-9.]+) s of CPU\), then the runs, ([0-9.]+) s of CPU")
+
+
+def trial(build, n):
+    """The player trial of level 2: 40 runs on 8 processes, the trial's own
+    model of a person. Beside the wall time, the CPU seconds of every process,
+    which hardly depend on how busy the machine is: the guides learnt by heart
+    (built first, a thread per table) and the runs (8 at a time). A tree whose
+    trial does not say what its time went on is left out."""
+    s = Samples()
+    if not build.sim:
+        return s
+    for _ in range(n):
+        s.info.setdefault("trial_load", load_average())
+        before = cpu_of_children()
+        start = time.perf_counter()
+        out = subprocess.run([build.sim, "trial", "--level", "2", "--runs", "40", "--jobs", "8"],
+                             capture_output=True, text=True)
+        wall = time.perf_counter() - start
+        total = cpu_of_children() - before
+        summary = [l for l in out.stdout.splitlines() if l.startswith("{")]
+        times = TRIAL_TIMES.search(out.stderr)
+        if out.returncode != 0 or not summary:
+            raise SystemExit("bench: the trial failed (%d): %s" % (out.returncode, out.stderr.strip()[-400:]))
+        if not times:
+            return Samples()
+        s.add(("trial",), wall)
+        s.add(("trial_cpu",), total)
+        s.add(("trial_guides_cpu",), float(times.group(2)))
+        s.add(("trial_runs_cpu",), float(times.group(3)))
+        s.info["trial_wins"] = json.loads(summary[-1])["wins"]
+    return s
+
+
 def measure(build, work, quick):
     """Every figure of `build`, with as many samples as its table wants."""
     s = Samples()
@@ -170,6 +210,8 @@ def measure(build, work, quick):
     s.merge(launches(build, 5 if quick else 9))
     s.merge(peak_memory(build, 3))
     s.merge(autopilot(build, 1 if quick else 3, work))
+    print("bench: the player trial of level 2 (40 runs on 8 processes)", file=sys.stderr)
+    s.merge(trial(build, 1 if quick else 3))
     return s
 
 
@@ -284,6 +326,23 @@ def rows_of(s):
             None, wall)
     elif not have(("autopilot",)):
         row("autopilot", "autopilot, whole level 2", "not measured: pelmora-sim is not built yet", "< 1 s", None)
+
+    # The player trial. On a busy machine the wall time says little: the CPU
+    # seconds over 8 free cores are about its wall time on a quiet one (which
+    # takes a little longer: the practice courses are recorded one after
+    # another, and the last run may finish alone).
+    if have(("trial",), ("trial_cpu",)):
+        wall, cpu = median(("trial",)), median(("trial_cpu",))
+        row("trial", "player trial, level 2, 40 runs on 8 processes (pelmora-sim trial --level 2 --runs 40 "
+            "--jobs 8): wall time", "%.1f s (median of %d; load %.0f on %d cores; %d of 40 won)"
+            % (wall, len(v[("trial",)]), s.info.get("trial_load", 0), os.cpu_count() or 0,
+               s.info.get("trial_wins", 0)), "<= 30 s on a quiet machine", wall <= 30, wall)
+        row("trial/cpu", "  the same, CPU time of all its processes: the guides learnt by heart / the runs",
+            "%.0f s: %.1f / %.0f s (%.2f s a run)" % (cpu, median(("trial_guides_cpu",)),
+                                                       median(("trial_runs_cpu",)),
+                                                       median(("trial_runs_cpu",)) / 40), "-", None, cpu)
+        row("trial/quiet", "  that CPU time over 8 free cores", "%.1f s" % (cpu / 8), "<= 30 s", cpu / 8 <= 30,
+            cpu / 8)
     return rows
 
 
