@@ -240,7 +240,7 @@ void Autopilot::observe(const Session& session, bool mayReplan) {
     if (i >= planned) {
         // A plan that looked only so far ahead and could not be made again at
         // its end (a tap was on its way) is made again as soon as it can be.
-        if (_plan.partial && mayReplan && _replans < _options.maxReplans) {
+        if (_plan.partial && mayReplan) {
             ++_replans;
             replan(session, PlanReason::RENEWAL, age);
         }
@@ -259,11 +259,11 @@ void Autopilot::observe(const Session& session, bool mayReplan) {
                          real.hero.growElapsed, expected.yPoints(), expected.vPoints(), expected.scale, expected.growing,
                          expected.growElapsed, real.hero.score, expected.score);
     }
-    if (!mayReplan || _replans >= _options.maxReplans) return;
+    if (!mayReplan) return;
     PlanReason reason;
     int saw = age;
-    if (_slipAge >= 0 && age - _slipAge >= _options.reactionFrames)
-        reason = PlanReason::SLIP, saw = _slipAge;
+    if (_slipAge >= 0 && age - _slipAge >= _options.reactionFrames && _slips < _options.maxReplans)
+        reason = PlanReason::SLIP, saw = _slipAge, ++_slips;
     else if (screenKnowledge() && (saw = newPieceShown(age - _options.reactionFrames)) >= 0)
         reason = PlanReason::NEW_PIECE;
     else if (_plan.partial && i + 1 == planned)

@@ -39,6 +39,8 @@ namespace sim {
 struct AutopilotOptions {
     float margin = 3.0f;
     int width = 100;
+    /// Plans made again after the hero left the line, at most (the rest,
+    /// for what the screen shows, come as the course does).
     int maxReplans = 40;
     /// The margins tried in turn, widest first; empty: `margin` and narrower ones.
     std::vector<float> margins;
@@ -144,6 +146,7 @@ private:
     };
     std::vector<PieceSpan> _pieceSpans;
     int _replans = 0;
+    int _slips = 0;  ///< plans made after the hero left the line
     std::vector<PlanEvent> _events;
     double _planSeconds = 0;
     std::string _diagnosis;
