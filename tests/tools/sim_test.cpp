@@ -18,6 +18,7 @@
 #include <sstream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 
 #include "../command_output.h"
@@ -252,16 +253,6 @@ TEST_F(SimTest, NoTwoTapsOfAPersonComeCloserThanTheLeastInterval) {
         }
         EXPECT_EQ(std::stod(field(all[2], "min_tap_interval_ms")), c.intervalMs) << all[2];
     }
-    // The autopilot, held to one thumb, still wins.
-    const Result r = sim("play --level 2 --seed 3 --autopilot --min-tap-interval-ms 133 --save-taps " +
-                         (_dir / "taps.txt").string());
-    ASSERT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(field(lastLine(r.out), "state"), "\"GAME_STATE_WON_FINAL\"") << r.out;
-    std::ifstream in(_dir / "taps.txt");
-    std::vector<int> taps;
-    for (int t; in >> t;) taps.push_back(t);
-    ASSERT_GT(taps.size(), 100u);
-    for (std::size_t i = 1; i < taps.size(); ++i) EXPECT_GE(taps[i] - taps[i - 1], 8) << "frame " << taps[i];
 }
 
 TEST_F(SimTest, APersonsRunsDependOnTheirSeedsAloneWhateverTheJobs) {
@@ -279,17 +270,23 @@ TEST_F(SimTest, APersonsRunsDependOnTheirSeedsAloneWhateverTheJobs) {
     EXPECT_EQ(field(summary, "reaction_ms"), "200") << summary;
 }
 
-TEST_F(SimTest, TheAutopilotKeepsToATapLimitAndStillWins) {
-    const Result r = sim("play --level 2 --seed 3 --autopilot --max-taps-per-second 8 --save-taps " +
-                         (_dir / "taps.txt").string());
-    ASSERT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(field(lastLine(r.out), "state"), "\"GAME_STATE_WON_FINAL\"") << r.out;
-    std::ifstream in(_dir / "taps.txt");
-    std::vector<int> taps;
-    for (int t; in >> t;) taps.push_back(t);
-    ASSERT_GT(taps.size(), 100u);
-    for (std::size_t i = 8; i < taps.size(); ++i)
-        EXPECT_GE(taps[i] - taps[i - 8], 60) << "nine taps within a second, ending in frame " << taps[i];
+TEST_F(SimTest, TheAutopilotKeepsToATapLimitOrOneThumbAndStillWins) {
+    // At most 8 taps within any second (9 taps span 60 frames at least), or
+    // one thumb: no two taps closer than 133 ms (8 frames).
+    for (const auto& [option, taps, frames] : {std::tuple{"--max-taps-per-second 8", 8, 60},
+                                               std::tuple{"--min-tap-interval-ms 133", 1, 8}}) {
+        SCOPED_TRACE(option);
+        const Result r = sim(std::string("play --level 2 --seed 3 --autopilot ") + option + " --save-taps " +
+                             (_dir / "taps.txt").string());
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(field(lastLine(r.out), "state"), "\"GAME_STATE_WON_FINAL\"") << r.out;
+        std::ifstream in(_dir / "taps.txt");
+        std::vector<int> ages;
+        for (int t; in >> t;) ages.push_back(t);
+        ASSERT_GT(ages.size(), 100u);
+        for (std::size_t i = static_cast<std::size_t>(taps); i < ages.size(); ++i)
+            EXPECT_GE(ages[i] - ages[i - static_cast<std::size_t>(taps)], frames) << "the tap of frame " << ages[i];
+    }
 }
 
 TEST_F(SimTest, FlatFloorsAreAProbeOfTheSimulatorOnly) {
