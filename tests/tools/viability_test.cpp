@@ -51,18 +51,16 @@ struct PlainTable {
 
 using Row = std::vector<std::uint64_t>;
 
-/// out[c] = in[c + d], zero beyond the grid.
-Row shifted(const Row& in, int d) {
-    Row out(kWords, 0);
+/// out[c] = in[c + d], zero beyond the grid (rows of kWords words).
+void shiftedInto(const std::uint64_t* in, int d, std::uint64_t* out) {
     const int words = d >= 0 ? d / 64 : -((-d + 63) / 64);
     const int bits = d - words * 64;  // 0..63
     for (int w = 0; w < kWords; ++w) {
         const int a = w + words;
-        const std::uint64_t lo = a >= 0 && a < kWords ? in[static_cast<std::size_t>(a)] : 0;
-        const std::uint64_t hi = a + 1 >= 0 && a + 1 < kWords ? in[static_cast<std::size_t>(a + 1)] : 0;
-        out[static_cast<std::size_t>(w)] = bits == 0 ? lo : (lo >> bits) | (hi << (64 - bits));
+        const std::uint64_t lo = a >= 0 && a < kWords ? in[a] : 0;
+        const std::uint64_t hi = a + 1 >= 0 && a + 1 < kWords ? in[a + 1] : 0;
+        out[w] = bits == 0 ? lo : (lo >> bits) | (hi << (64 - bits));
     }
-    return out;
 }
 
 void setRange(Row& r, int lo, int hi, bool on) {
@@ -86,13 +84,19 @@ std::vector<std::vector<Row>> plainSets(const sim::CourseRecord& record, float m
     const float jump = (static_cast<float>(score) * TomSprite::JUMP_IMPULSE_PER_CANDY + TomSprite::JUMP_IMPULSE) / mass;
     auto rowOf = [&](float v) { return std::clamp(static_cast<int>(std::lround((top - v) / g)), 0, kRows - 1); };
     const int layers = lock + 1;
-    // [layer][row]
-    std::vector<std::vector<Row>> next(static_cast<std::size_t>(layers), std::vector<Row>(kRows, Row(kWords, 0)));
-    std::vector<std::vector<Row>> cur = next;
+    // Every layer's rows, one after another: [layer][row][word].
+    const std::size_t layerWords = static_cast<std::size_t>(kRows) * kWords;
+    std::vector<std::uint64_t> next(static_cast<std::size_t>(layers) * layerWords, 0), cur = next;
+    auto at = [&](std::vector<std::uint64_t>& grid, int layer, int row) {
+        return grid.data() + static_cast<std::size_t>(layer) * layerWords + static_cast<std::size_t>(row) * kWords;
+    };
     std::vector<std::vector<Row>> sets(static_cast<std::size_t>(record.lastAge - fromAge + 1));
+    Row free(kWords), goal(kWords);
+    std::uint64_t a[kWords], b[kWords];
     for (int age = record.lastAge; age >= fromAge; --age) {
         const sim::FrameGeometry* geometry = record.at(age);
-        Row free(kWords, ~std::uint64_t(0)), goal(kWords, 0);
+        std::fill(free.begin(), free.end(), ~std::uint64_t(0));
+        std::fill(goal.begin(), goal.end(), 0);
         for (const sim::Outline& o : geometry->solids) {
             float lo, hi;
             if (sim::touchingRange(o, BaseLevelScene::TOM_X, r + margin, lo, hi))
@@ -107,22 +111,21 @@ std::vector<std::vector<Row>> plainSets(const sim::CourseRecord& record, float m
         }
         for (int j = 0; j < layers; ++j) {
             for (int n = 0; n < kRows; ++n) {
-                const float fallSpeed = Viability::rowSpeed(n + 1);
-                Row v = shifted(next[static_cast<std::size_t>(j == 0 ? 0 : j - 1)][static_cast<std::size_t>(std::min(n + 1, kRows - 1))],
-                                static_cast<int>(std::lround(fallSpeed / g)));
+                shiftedInto(at(next, j == 0 ? 0 : j - 1, std::min(n + 1, kRows - 1)),
+                            static_cast<int>(std::lround(Viability::rowSpeed(n + 1) / g)), a);
                 if (j == 0) {
                     const float after = std::min(Viability::rowSpeed(n) + jump, top) - g;
-                    const Row b = shifted(next[static_cast<std::size_t>(layers - 1)][static_cast<std::size_t>(rowOf(after))],
-                                          static_cast<int>(std::lround(after / g)));
-                    for (int w = 0; w < kWords; ++w) v[static_cast<std::size_t>(w)] |= b[static_cast<std::size_t>(w)];
+                    shiftedInto(at(next, layers - 1, rowOf(after)), static_cast<int>(std::lround(after / g)), b);
+                } else {
+                    std::fill(b, b + kWords, 0);
                 }
+                std::uint64_t* out = at(cur, j, n);
                 for (int w = 0; w < kWords; ++w)
-                    v[static_cast<std::size_t>(w)] = (v[static_cast<std::size_t>(w)] | goal[static_cast<std::size_t>(w)]) &
-                                                     free[static_cast<std::size_t>(w)];
-                cur[static_cast<std::size_t>(j)][static_cast<std::size_t>(n)] = v;
+                    out[w] = (a[w] | b[w] | goal[static_cast<std::size_t>(w)]) & free[static_cast<std::size_t>(w)];
             }
         }
-        sets[static_cast<std::size_t>(age - fromAge)] = cur[0];
+        std::vector<Row>& set = sets[static_cast<std::size_t>(age - fromAge)];
+        for (int n = 0; n < kRows; ++n) set.emplace_back(at(cur, 0, n), at(cur, 0, n) + kWords);
         std::swap(cur, next);
     }
     return sets;
