@@ -147,6 +147,20 @@
       return !!(s && (s.saving || s.again));
     },
     probe: probe,
+    // With hold=1 in the URL the game runs only the frames a test asks for:
+    // step(n) grants n more (1/60 s each, up to speed= of them a display
+    // frame, the last drawn) and resolves once they have run, so that a
+    // test's taps land in the frames it means however slow the machine.
+    // Rejects when the game is not held.
+    step: function (frames) {
+      function owed(n) {
+        return window.Module && Module.calledRun ? Module.ccall('pelmora_step', 'number', ['number'], [n]) : -1;
+      }
+      if (owed(Math.max(0, frames | 0)) < 0) return Promise.reject(new Error('the game is not running held (hold=1)'));
+      return new Promise(function (done) {
+        (function wait() { if (owed(0) <= 0) done(); else requestAnimationFrame(wait); })();
+      });
+    },
     layout: function () {
       var px = probe('layout');
       if (!px) return null;

@@ -14,6 +14,7 @@
 #include "app/SoundManager.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
+#include "engine/scene_controller.h"
 #include "play/PlayProbe.h"
 #include "scenes/BaseLevelScene.h"
 
@@ -34,6 +35,18 @@ struct Hooks {
     // The level's end as first seen, so that its figures hold while the page runs on.
     const BaseLevelScene* endedLevel = nullptr;
     int endedFrames = 0;
+    // A held game (hold=1) runs no frame of its own, only the frames a test
+    // grants (stepHeld): nothing a test does then depends on how fast the
+    // machine or its driver is. The platform runs them in loops of up to
+    // heldBatch frames a display frame and draws the last of each loop, so
+    // each loop is cut to end on the last frame owed: that one is drawn.
+    bool held = false;
+    int heldBatch = 10;  // frames a display frame; drawing every one is slow at 3x on a CPU renderer
+    int owed = 0;
+    int loopLength = 0;    // the frames the platform's loop of this display frame runs...
+    int loopDone = 0;      // ...and those it ran so far
+    bool newLoop = true;   // the next step starts a loop
+    bool inStep = false;   // a step began and did not end: its loop broke off before it
 };
 
 Hooks& hooks() {
@@ -53,8 +66,33 @@ std::string parameter(const char* name) {
     return it == p.end() ? std::string() : it->second;
 }
 
+/// The platform's next loop runs the frames owed, at most heldBatch.
+void setHeldLoop(Hooks& h) {
+    const int frames = std::clamp(h.owed, 1, h.heldBatch);
+    h.newLoop = true;
+    if (engine::platform::frameDriver().fixedFrames == frames) return;
+    engine::platform::FrameDriver driver = engine::platform::frameDriver();
+    driver.fixedFrames = frames;  // a loop whose driver changes ends after its step
+    engine::platform::setFrameDriver(driver);
+}
+
 void beforeStep() {
     Hooks& h = hooks();
+    if (h.held) {
+        if (h.inStep) h.newLoop = true;
+        h.inStep = true;
+        if (h.newLoop) {
+            h.newLoop = false;
+            h.loopLength = engine::platform::frameDriver().fixedFrames;
+            h.loopDone = 0;
+        }
+        if (h.owed <= 0) {
+            // Stopped, the controller steps nothing this display frame (nor
+            // when the page is shown again, which starts it: this stops it anew).
+            engine::SceneController::instance().stopAnimation();
+            return;
+        }
+    }
     if (!h.replaying) return;
     const int age = h.watch.levelAge() + 1;  // the frame about to run
     if (age == kStartPressAge) pressNext(tipStartButton());
@@ -65,7 +103,7 @@ void beforeStep() {
         ++h.nextTap;
     }
     if (tap) tapNext();
-    if (h.slowFrom > 0 && age >= h.slowFrom && engine::platform::frameDriver().fixedFrames != 1) {
+    if (!h.held && h.slowFrom > 0 && age >= h.slowFrom && engine::platform::frameDriver().fixedFrames != 1) {
         engine::platform::FrameDriver driver = engine::platform::frameDriver();
         driver.fixedFrames = 1;
         engine::platform::setFrameDriver(driver);
@@ -74,12 +112,22 @@ void beforeStep() {
 
 void afterStep() {
     Hooks& h = hooks();
+    if (h.held) {
+        h.inStep = false;
+        --h.owed;
+        ++h.loopDone;
+        // The loop is done, or would run past the frames owed (the page was
+        // hidden in the middle of one): the next one ends on the last owed.
+        if (h.loopDone == h.loopLength || h.owed < h.loopLength - h.loopDone) setHeldLoop(h);
+    }
     h.watch.afterStep();
     BaseLevelScene* level = shownLevel();
     if (level && level != h.endedLevel && messageDialogShown()) {
         h.endedLevel = level;
         h.endedFrames = h.watch.levelAge();
-        if (h.replaying) {
+        if (h.replaying && h.held) {
+            h.replaying = false;  // held, the game goes on as the test grants frames
+        } else if (h.replaying) {
             // The replay is over: the page goes on at the display's pace.
             h.replaying = false;
             engine::platform::FrameDriver driver = engine::platform::frameDriver();
@@ -240,6 +288,8 @@ int startTestHooks() {
         if (!parseNumber(text, h.speed) || h.speed < 1 || h.speed > 1000) {
             engine::logWarning("hooks", "speed=" + text + " is not a number from 1 to 1000; replays at 1");
             h.speed = 1;
+        } else {
+            h.heldBatch = h.speed;
         }
     }
     if (const std::string text = parameter("from"); !text.empty()) {
@@ -258,10 +308,17 @@ int startTestHooks() {
         }
     }
 
+    if (const std::string text = parameter("hold"); !text.empty()) {
+        if (text == "1")
+            h.held = true;
+        else
+            engine::logWarning("hooks", "hold=" + text + " is not 1; the game runs on its own");
+    }
+
     engine::platform::FrameDriver driver;
     driver.afterStep = afterStep;
-    if (h.replaying) {
-        driver.fixedFrames = h.speed;
+    if (h.replaying || h.held) {
+        driver.fixedFrames = h.held ? 1 : h.speed;
         driver.fixedSeconds = 1.0 / 60.0;
         driver.beforeStep = beforeStep;
     }
@@ -273,4 +330,23 @@ int startTestHooks() {
 
 void launchedTestHooks() { hooks().watch.afterStep(); }
 
+int stepHeld(int frames) {
+    Hooks& h = hooks();
+    if (!h.held) return -1;
+    if (frames > 0) {
+        h.owed += frames;
+        setHeldLoop(h);
+        engine::SceneController::instance().startAnimation();
+    }
+    return h.owed;
+}
+
 }  // namespace scripted
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+/// What window.pelmora.step asks: grants a held game `frames` more frames;
+/// returns the frames still owed (-1: the game is not held).
+extern "C" EMSCRIPTEN_KEEPALIVE int pelmora_step(int frames) { return scripted::stepHeld(frames); }
+#endif

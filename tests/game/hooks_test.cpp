@@ -10,6 +10,8 @@
 #include "app/DataHelper.h"
 #include "app/GameApplication.h"
 #include "engine/platform.h"
+#include "engine/scene_controller.h"
+#include "play/TestHooks.h"
 #include "scenes/BaseLevelScene.h"
 
 using namespace engine;
@@ -98,6 +100,72 @@ TEST_F(HooksTest, ATapsReplayPressesStartAndTapsByLevelFrameAtTheAskedSpeed) {
     EXPECT_EQ(platform::frameDriver().fixedFrames, 0);
     for (int i = 0; i < 10; ++i) displayFrame();
     EXPECT_TRUE(has(state(), "\"state\": \"GAME_STATE_READY\""));
+}
+
+/// The platform's loop of one display frame as it steps a fixed-frame driver:
+/// nothing while the controller is stopped, only the last frame drawn, and
+/// the loop ended by a driver that changes. Returns whether its last step was drawn;
+/// `stopAfter` stops the controller after that many steps (the page hidden).
+bool platformFrame(int& steps, int stopAfter = -1) {
+    const platform::FrameDriver driver = platform::frameDriver();
+    bool drawn = false;
+    for (int i = 0; i < driver.fixedFrames; ++i) {
+        if (driver.beforeStep) driver.beforeStep();
+        if (!SceneController::instance().isAnimating()) break;
+        drawn = i + 1 == driver.fixedFrames;
+        SceneController::instance().step(static_cast<float>(driver.fixedSeconds), drawn);
+        ++steps;
+        if (driver.afterStep) driver.afterStep();
+        if (steps == stopAfter) SceneController::instance().stopAnimation();
+        if (platform::frameDriver().fixedFrames != driver.fixedFrames) break;
+    }
+    return drawn;
+}
+
+TEST_F(HooksTest, AHeldGameRunsExactlyTheGrantedFramesAndDrawsTheLast) {
+    launch({{"level", "1"}, {"seed", "7"}, {"hold", "1"}});
+    int steps = 0;
+    for (int i = 0; i < 20; ++i) platformFrame(steps);
+    EXPECT_EQ(steps, 0) << "a held game ran frames of its own";
+
+    // 25 frames at 10 a display frame: three display frames, the last one drawn.
+    EXPECT_EQ(scripted::stepHeld(25), 25);
+    int frames = 0;
+    bool lastDrawn = false;
+    while (scripted::stepHeld(0) > 0 && frames < 10) {
+        lastDrawn = platformFrame(steps);
+        ++frames;
+    }
+    EXPECT_EQ(steps, 25);
+    EXPECT_EQ(frames, 3);
+    EXPECT_TRUE(lastDrawn) << "the last granted frame was not drawn";
+    for (int i = 0; i < 5; ++i) platformFrame(steps);
+    EXPECT_EQ(steps, 25);
+    EXPECT_TRUE(has(state(), "\"frames\": 25")) << state();
+
+    // Hidden after 4 of 10 frames and shown again: the other 6 run, the last drawn.
+    scripted::stepHeld(10);
+    platformFrame(steps, steps + 4);
+    EXPECT_EQ(steps, 29);
+    platformFrame(steps);
+    EXPECT_EQ(steps, 29) << "frames ran while the page was hidden";
+    SceneController::instance().startAnimation();
+    while (scripted::stepHeld(0) > 0 && frames < 20) {
+        lastDrawn = platformFrame(steps);
+        ++frames;
+    }
+    EXPECT_EQ(steps, 35);
+    EXPECT_TRUE(lastDrawn) << "the last granted frame was not drawn";
+
+    // speed= sets the frames a display frame; a game that is not held takes no grant.
+    launch({{"level", "1"}, {"seed", "7"}, {"hold", "1"}, {"speed", "1"}});
+    scripted::stepHeld(3);
+    steps = 0;
+    EXPECT_TRUE(platformFrame(steps));
+    EXPECT_EQ(steps, 1);
+    launch({{"level", "1"}, {"hold", "yes"}});
+    EXPECT_EQ(scripted::stepHeld(5), -1);
+    EXPECT_EQ(platform::frameDriver().fixedFrames, 0);
 }
 
 }  // namespace
