@@ -1,7 +1,9 @@
 // A small static server for the built site, on 127.0.0.1 only and a free
 // port. It serves the site's files and, under /_test/, the files the suite
 // writes for the page to fetch (taps files); it lists no folder and serves
-// nothing outside those two roots.
+// nothing outside those two roots. For a test it may also put scripts at the
+// top of the page (a browser made to refuse storage, a recorder of errors
+// where the driver reports none) and answer 404 for files it has.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -56,11 +58,22 @@ function resolve(root, urlPath) {
   return stat.isFile() ? file : null;
 }
 
-// Starts serving; resolves to { url, close() }. `log` collects every request
-// that ended in an error status, so that a test can name missing files;
-// `sent`, when given, every file served as { path, bytes } (its body, as a
-// plain static server sends it: nothing is compressed on the way).
-export async function serve({ site, extra, log = [], sent = null }) {
+// The page with `scripts` (JavaScript source) run first, before anything of its own.
+function withScripts(html, scripts) {
+  const tags = scripts.map((s) => `<script>${s.replace(/<\/script/gi, '<\\/script')}</script>`).join('');
+  const head = html.search(/<head[^>]*>/i);
+  if (head < 0) return tags + html;
+  const at = html.indexOf('>', head) + 1;
+  return html.slice(0, at) + tags + html.slice(at);
+}
+
+// Starts serving; resolves to { url, log, close() }. `log` collects every
+// request that ended in an error status, so that a test can name missing
+// files; `sent`, when given, every file served as { path, bytes } (its body,
+// as a plain static server sends it: nothing is compressed on the way).
+// `scripts` go at the top of every index.html served; a path that `missing`
+// matches is answered 404 as if the site had no such file.
+export async function serve({ site, extra, log = [], sent = null, scripts = [], missing = null }) {
   const siteRoot = fs.realpathSync(site);
   const extraRoot = extra ? fs.realpathSync(extra) : null;
   const server = http.createServer((req, res) => {
@@ -71,11 +84,14 @@ export async function serve({ site, extra, log = [], sent = null }) {
     };
     if (req.method !== 'GET' && req.method !== 'HEAD') return fail(405);
     const { pathname } = new URL(req.url, 'http://127.0.0.1');
+    if (missing?.test(pathname)) return fail(404);
     const file = extraRoot && pathname.startsWith('/_test/')
       ? resolve(extraRoot, pathname.slice('/_test'.length))
       : resolve(siteRoot, pathname);
     if (!file) return fail(404);
-    const size = fs.statSync(file).size;
+    const page = scripts.length > 0 && path.basename(file) === 'index.html'
+      ? Buffer.from(withScripts(fs.readFileSync(file, 'utf8'), scripts)) : null;
+    const size = page ? page.length : fs.statSync(file).size;
     res.writeHead(200, {
       'Content-Type': contentType(file),
       'Content-Length': size,
@@ -83,6 +99,7 @@ export async function serve({ site, extra, log = [], sent = null }) {
     });
     if (req.method === 'HEAD') return res.end();
     sent?.push({ path: pathname, bytes: size });
+    if (page) return res.end(page);
     fs.createReadStream(file).on('error', () => res.destroy()).pipe(res);
   });
   await new Promise((ok, ko) => {
@@ -92,6 +109,7 @@ export async function serve({ site, extra, log = [], sent = null }) {
   const { port } = server.address();
   return {
     url: `http://127.0.0.1:${port}`,
+    log,
     close: () => new Promise((ok) => {
       server.closeAllConnections?.();
       server.close(() => ok());

@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { serve } from './lib/server.mjs';
+import { serve } from './server.mjs';
 
 let dir;
 let server;
@@ -76,4 +76,27 @@ test('serves the site and the fixtures with their types, and nothing else', asyn
   }
   assert.equal((await get('/pelmora.wasm', 'HEAD')).status, 200);
   assert.equal((await get('/', 'POST')).status, 405);
+});
+
+test('puts a test\'s scripts first in the page only, and answers 404 where it is told to', async () => {
+  const other = await serve({
+    site: path.join(dir, 'site'), scripts: ['window.first = "</script>";'], missing: /\.data$/,
+  });
+  try {
+    const { port } = new URL(other.url);
+    const fetchText = async (p) => {
+      const res = await fetch(`http://127.0.0.1:${port}${p}`);
+      return { status: res.status, body: await res.text(), length: Number(res.headers.get('content-length')) };
+    };
+    for (const p of ['/', '/index.html', '/?seed=3']) {
+      const page = await fetchText(p);
+      assert.equal(page.body, '<script>window.first = "<\\/script>";</script><!doctype html>', p);
+      assert.equal(page.length, Buffer.byteLength(page.body), `${p}: its length`);
+    }
+    assert.equal((await fetchText('/pelmora.wasm')).body, '\0asm', 'other files as they are');
+    assert.equal((await fetchText('/res_small.data')).status, 404);
+    assert.deepEqual(other.log, ['404 GET /res_small.data']);
+  } finally {
+    await other.close();
+  }
 });

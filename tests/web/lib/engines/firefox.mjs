@@ -1,0 +1,74 @@
+// Debian's firefox-esr through puppeteer-core over WebDriver BiDi, in a
+// window on the X server that run.mjs starts for it: headless, this Firefox
+// has no WebGL at all (the page would draw with SDL's software renderer),
+// while under X it draws with Mesa's llvmpipe, WebGL as players have it.
+import fs from 'node:fs';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+import { puppeteerTab } from './puppeteer-tab.mjs';
+
+function binary() {
+  const candidates = [process.env.PELMORA_FIREFOX, '/usr/lib/firefox-esr/firefox-esr'];
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    for (const name of ['firefox-esr', 'firefox']) candidates.push(path.join(dir, name));
+  }
+  for (const c of candidates) {
+    if (!c) continue;
+    try {
+      fs.accessSync(c, fs.constants.X_OK);
+      return fs.realpathSync(c);
+    } catch {}
+  }
+  return null;
+}
+
+export const name = 'firefox';
+
+export function missing() {
+  return binary() ? null : 'no firefox-esr found (scripts/bootstrap --web installs it; PELMORA_FIREFOX names another)';
+}
+
+// run.mjs runs this engine on an X server of its own.
+export const display = true;
+
+export const cannot = {};
+
+export async function launch({ profile, lang } = {}) {
+  if (!process.env.DISPLAY) throw new Error('no X server (DISPLAY): run.mjs starts one for firefox');
+  const languages = lang ? `${lang}, ${lang.split('-')[0]}` : 'en-US, en';
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: binary(),
+    headless: false,
+    ...(profile ? { userDataDir: profile } : {}),
+    protocolTimeout: 10 * 60 * 1000,
+    extraPrefsFirefox: {
+      // Touch events for a touch device, as a phone's Firefox has them.
+      'dom.w3c_touch_events.enabled': 1,
+      'intl.accept_languages': languages,
+      // Nothing but the test server: no captive portal probe, no telemetry.
+      'network.captive-portal-service.enabled': false,
+      'network.connectivity-service.enabled': false,
+      'toolkit.telemetry.enabled': false,
+    },
+  });
+  const version = (await browser.version()).replace(/^firefox\//, '');
+  return {
+    version,
+    async tab(device, problems) {
+      // A user context of its own: fresh storage, as a new profile has.
+      const context = profile ? browser.defaultBrowserContext() : await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({
+        width: device.width, height: device.height, deviceScaleFactor: device.scale,
+        isMobile: !!device.mobile, hasTouch: !!device.touch,
+      });
+      return puppeteerTab(page, problems, {
+        touch: !!device.touch,
+        close: () => (profile ? page.close() : context.close()),
+      });
+    },
+    close: () => browser.close(),
+  };
+}
