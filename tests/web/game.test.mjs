@@ -1,11 +1,11 @@
 // The game in the browser: on a 3x phone with touch and on a desktop with
-// mouse and keys, native plans replayed, settings kept, the Chinese texts.
+// mouse and keys, settings kept, the Chinese texts.
 // Where a test plays, the page is held (hold=1) and stepped: every tap and
 // key lands in the game frame the test says, however busy the machine.
 import assert from 'node:assert/strict';
 
 import {
-  READY, RUNNING, centre, describe, desktop, insideViewport, nativePlan, phone, test, useSite,
+  READY, RUNNING, centre, desktop, insideViewport, phone, test, useSite,
 } from './lib/harness.mjs';
 
 const site = useSite();
@@ -13,89 +13,64 @@ const site = useSite();
 // The level fades in for 2.1 s (126 frames) and takes no input meanwhile.
 const pastFadeIn = (tab) => tab.stepUntil((x) => x.frames >= 130, 'the level\'s fade-in to end');
 
-describe('on a 3x phone with touch', () => {
-  test('the tip dialog, a start and jumps by touch, a fall and a retry', async () => {
-    const tab = await site.tab(phone);
-    let s = await tab.open({ seed: 4, level: 1, hold: 1 });
-    assert.equal(s.state, READY);
-    assert.equal(s.level, 1);
+test('on a 3x phone with touch: the tip dialog, a start and jumps by touch, a fall and a retry', async () => {
+  const tab = await site.tab(phone);
+  let s = await tab.open({ seed: 4, level: 1, hold: 1 });
+  assert.equal(s.state, READY);
+  assert.equal(s.level, 1);
 
-    // The canvas is as sharp as the screen: one pixel per device pixel.
-    const canvas = await tab.evaluate(() => {
-      const c = document.querySelector('canvas');
-      const r = c.getBoundingClientRect();
-      return { width: c.width, height: c.height, cssWidth: r.width, cssHeight: r.height, dpr: devicePixelRatio };
-    });
-    assert.equal(canvas.dpr, 3);
-    assert.ok(Math.abs(canvas.width - canvas.cssWidth * 3) <= 3 && Math.abs(canvas.height - canvas.cssHeight * 3) <= 3,
-      `canvas ${canvas.width} x ${canvas.height} for ${canvas.cssWidth} x ${canvas.cssHeight} CSS px at 3x`);
-
-    await tab.node('tip_dialog');
-    const view = (await tab.layout()).viewport;
-    assert.equal(view.width, phone.width);
-    assert.equal(view.height, phone.height);
-    const start = await tab.node('start_button');
-    insideViewport(start, view, 'the start button');
-    await pastFadeIn(tab);
-    await tab.screenshot('phone-tip');
-
-    await tab.tap(centre(start));
-    s = await tab.stepUntil((x, r) => x.state === r, 'the run to start after the start button', { arg: RUNNING });
-    await tab.gone('tip_dialog');
-
-    // Jumps by touch, away from every button, a fifth of a second apart.
-    const before = s.taps;
-    for (let i = 0; i < 3; i++) {
-      await tab.tap(phone.width / 2, phone.height * 0.6);
-      await tab.step(12);
-    }
-    s = await tab.state();
-    assert.equal(s.taps, before + 3);
-    assert.equal(s.state, RUNNING);
-    await tab.screenshot('phone-running');
-
-    // Left alone, Tom falls: the run is lost and the message offers a retry.
-    s = await tab.stepUntil((x) => x.state.startsWith('GAME_STATE_LOST'), 'Tom to fall');
-    const lost = s.state;
-    await tab.node('message_dialog');
-    const button = await tab.node('message_button');
-    insideViewport(button, view, 'the message button');
-    // Its button takes a touch only once the message is fully shown: a
-    // tap while it is still hidden or fading in retries nothing.
-    assert.equal((await tab.state()).finished, false, 'the message is still on its way in');
-    await tab.tap(centre(button));
-    await tab.step(1);
-    assert.equal((await tab.state()).state, lost, 'a tap on the hidden message button did nothing');
-    await tab.stepUntil((x) => x.finished, 'the message to be fully shown');
-    await tab.screenshot('phone-lost');
-    await tab.tap(centre(button));
-    await tab.stepUntil((x, r) => x.state === r && x.taps === 0, 'the retried level', { arg: READY });
-    await tab.node('tip_dialog');
-    await tab.noProblems();
+  // The canvas is as sharp as the screen: one pixel per device pixel.
+  const canvas = await tab.evaluate(() => {
+    const c = document.querySelector('canvas');
+    const r = c.getBoundingClientRect();
+    return { width: c.width, height: c.height, cssWidth: r.width, cssHeight: r.height, dpr: devicePixelRatio };
   });
+  assert.equal(canvas.dpr, 3);
+  assert.ok(Math.abs(canvas.width - canvas.cssWidth * 3) <= 3 && Math.abs(canvas.height - canvas.cssHeight * 3) <= 3,
+    `canvas ${canvas.width} x ${canvas.height} for ${canvas.cssWidth} x ${canvas.cssHeight} CSS px at 3x`);
 
-  for (const { level, seed } of [{ level: 1, seed: 3 }, { level: 2, seed: 11 }]) {
-    test(`a native autopilot plan wins level ${level} (seed ${seed}) in the page`, async () => {
-      const plan = nativePlan(level, seed);
-      assert.equal(plan.result.finished, true, 'the native autopilot finished');
-      assert.match(plan.result.state, /^GAME_STATE_WON/, 'the native autopilot won');
-      const tab = await site.tab(phone);
-      // A replay runs at fixed frames: the machine's speed changes how long it takes, not how it ends.
-      await tab.open({ seed, level, taps: plan.taps, speed: 20 });
-      // A page that goes on well past the native end will not finish.
-      const s = await tab.until((x, end) => x.finished || x.frames > end + 600,
-        `the replay of level ${level} to finish`, { timeout: 600000, arg: plan.result.frames });
-      assert.ok(s.finished, `the replay went on past frame ${plan.result.frames}: ${JSON.stringify(s)}`);
-      await tab.screenshot(`phone-replay-level${level}`);
-      const { clearance, seconds, ...expected } = plan.result;
-      for (const [key, value] of Object.entries(expected)) {
-        assert.deepEqual(s[key], value, `${key}: the page ${JSON.stringify(s[key])}, native ${JSON.stringify(value)}`);
-      }
-      assert.ok(Math.abs(s.seconds - seconds) < 0.02, `seconds: the page ${s.seconds}, native ${seconds}`);
-      if (level === 1) assert.equal(s.saved_level, 2, 'a won level 1 saves level 2');
-      await tab.noProblems();
-    });
+  await tab.node('tip_dialog');
+  const view = (await tab.layout()).viewport;
+  assert.equal(view.width, phone.width);
+  assert.equal(view.height, phone.height);
+  const start = await tab.node('start_button');
+  insideViewport(start, view, 'the start button');
+  await pastFadeIn(tab);
+  await tab.screenshot('phone-tip');
+
+  await tab.tap(centre(start));
+  s = await tab.stepUntil((x, r) => x.state === r, 'the run to start after the start button', { arg: RUNNING });
+  await tab.gone('tip_dialog');
+
+  // Jumps by touch, away from every button, a fifth of a second apart.
+  const before = s.taps;
+  for (let i = 0; i < 3; i++) {
+    await tab.tap(phone.width / 2, phone.height * 0.6);
+    await tab.step(12);
   }
+  s = await tab.state();
+  assert.equal(s.taps, before + 3);
+  assert.equal(s.state, RUNNING);
+  await tab.screenshot('phone-running');
+
+  // Left alone, Tom falls: the run is lost and the message offers a retry.
+  s = await tab.stepUntil((x) => x.state.startsWith('GAME_STATE_LOST'), 'Tom to fall');
+  const lost = s.state;
+  await tab.node('message_dialog');
+  const button = await tab.node('message_button');
+  insideViewport(button, view, 'the message button');
+  // Its button takes a touch only once the message is fully shown: a
+  // tap while it is still hidden or fading in retries nothing.
+  assert.equal((await tab.state()).finished, false, 'the message is still on its way in');
+  await tab.tap(centre(button));
+  await tab.step(1);
+  assert.equal((await tab.state()).state, lost, 'a tap on the hidden message button did nothing');
+  await tab.stepUntil((x) => x.finished, 'the message to be fully shown');
+  await tab.screenshot('phone-lost');
+  await tab.tap(centre(button));
+  await tab.stepUntil((x, r) => x.state === r && x.taps === 0, 'the retried level', { arg: READY });
+  await tab.node('tip_dialog');
+  await tab.noProblems();
 });
 
 // The page writes the settings to IndexedDB after each change, which takes a

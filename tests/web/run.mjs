@@ -14,7 +14,7 @@
 // and PELMORA_MINIBROWSER name other binaries.
 //
 // The tests of the harness itself (lib/*.test.mjs) run once; every
-// *.test.mjs here runs once per engine, one file after the other, through
+// *.test.mjs here runs once per engine, all files at once, through
 // `run.mjs --engine NAME` (firefox and webkit on an X server of their own,
 // tests/with-xvfb).
 import { spawn, spawnSync } from 'node:child_process';
@@ -66,8 +66,10 @@ function runFiles(files) {
   const counts = { passed: 0, failed: 0, skipped: 0 };
   const leaf = (data) => data.details?.type !== 'suite';
   return new Promise((done) => {
+    // Every file at once, each with its own browser and servers: they wait
+    // on game frames, so sharing the machine changes their time, not their end.
     const stream = run({
-      files, concurrency: 1, timeout: 20 * 60 * 1000,
+      files, concurrency: files.length, timeout: 20 * 60 * 1000,
       ...(values.grep ? { testNamePatterns: [new RegExp(values.grep)] } : {}),
     });
     stream.on('test:pass', (data) => {

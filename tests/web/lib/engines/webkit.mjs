@@ -165,7 +165,7 @@ export async function launch({ profile, lang, work }) {
       };
       running.add(stop);
       try {
-        await until(async () => (await fetch(`${server}/status`)).ok, 'WebKitWebDriver did not answer', 30000);
+        await until(async () => (await fetch(`${server}/status`)).ok, 'WebKitWebDriver did not answer', 120000);
         driver = await new Builder().usingServer(server).withCapabilities(new Capabilities({
           browserName: 'MiniBrowser',
           // --full-screen: no toolbar, so that the window's size is the page's.
