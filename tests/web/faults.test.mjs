@@ -5,7 +5,7 @@
 // script at the top of the page, or a 404, the same in every engine.
 import assert from 'node:assert/strict';
 
-import { centre, phone, test, useSite } from './lib/harness.mjs';
+import { centre, faults, phone, test, useSite } from './lib/harness.mjs';
 
 const site = useSite();
 
@@ -21,7 +21,7 @@ async function pageMessage(tab) {
 }
 
 test('a browser without WebAssembly gets a message, not a blank page', async () => {
-  const tab = await site.tab(phone, { before: () => { delete window.WebAssembly; } });
+  const tab = await site.tab(phone, { before: faults.noWebAssembly });
   await tab.visit();
   const m = await pageMessage(tab);
   assert.ok(m.shown, 'the message is on the page');
@@ -41,18 +41,7 @@ test('a file missing on the server is named on the page', async () => {
 
 // Storage refused three ways: no IndexedDB at all, IndexedDB that throws
 // when touched, and one that refuses to open (a full quota).
-const refusals = {
-  'no IndexedDB': () => { Object.defineProperty(window, 'indexedDB', { value: undefined }); },
-  'IndexedDB that throws': () => {
-    Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('denied', 'SecurityError'); } });
-  },
-  // On the prototype: WebKit may drop what is set on the indexedDB object
-  // itself when it collects the object's wrapper.
-  'IndexedDB that refuses to open': () => {
-    IDBFactory.prototype.open = () => { throw new DOMException('no room', 'QuotaExceededError'); };
-  },
-};
-for (const [name, refuse] of Object.entries(refusals)) {
+for (const [name, refuse] of Object.entries(faults.storage)) {
   test(`a browser with ${name} plays with the defaults and says once that settings are not kept`, async () => {
     const tab = await site.tab(phone, { before: refuse });
     let s = await tab.open({ seed: 4, level: 1, hold: 1 });

@@ -45,6 +45,8 @@
 //   site.profile()           a new, empty profile folder
 //   nativePlan(level, seed)  the native autopilot's plan: { taps (its URL), result (the native
 //                            end state, as pelmora-sim prints it) }
+//   faults                   functions for `before`: noWebAssembly, and storage['no IndexedDB'],
+//                            ['IndexedDB that throws'], ['IndexedDB that refuses to open']
 //
 // A tab (every wait below fails with what it waited for and the last state seen):
 //   open(params)             loads the page with these URL parameters (seed, level, taps, speed,
@@ -446,6 +448,24 @@ class Tab {
     }
   }
 }
+
+// Faults a browser may have, for site.tab(device, { before: ... }): each runs
+// in the page before any of its scripts.
+export const faults = {
+  noWebAssembly: () => { delete window.WebAssembly; },
+  // Storage refused: none at all, one that throws when touched, one that
+  // refuses to open (a full quota; on the prototype, since WebKit may drop
+  // what is set on the indexedDB object itself when it collects its wrapper).
+  storage: {
+    'no IndexedDB': () => { Object.defineProperty(window, 'indexedDB', { value: undefined }); },
+    'IndexedDB that throws': () => {
+      Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('denied', 'SecurityError'); } });
+    },
+    'IndexedDB that refuses to open': () => {
+      IDBFactory.prototype.open = () => { throw new DOMException('no room', 'QuotaExceededError'); };
+    },
+  },
+};
 
 export const centre = (box) => ({ x: box.x + box.width / 2, y: box.y + box.height / 2 });
 
