@@ -15,9 +15,8 @@
 //
 // The tests of the harness itself (lib/*.test.mjs) run once; every
 // *.test.mjs here runs once per engine, all files at once, through
-// `run.mjs --engine NAME` (firefox and webkit on an X server of their own,
-// tests/with-xvfb).
-import { spawn, spawnSync } from 'node:child_process';
+// `run.mjs --engine NAME`.
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import readline from 'node:readline';
@@ -111,9 +110,6 @@ const { adapters, ENGINES } = await import('./lib/engines/index.mjs');
 const why = {};
 for (const name of ENGINES) {
   why[name] = adapters[name].missing();
-  if (!why[name] && adapters[name].display && spawnSync('sh', ['-c', 'command -v Xvfb'], { stdio: 'ignore' }).status !== 0) {
-    why[name] = 'no Xvfb for its X server (scripts/bootstrap installs xvfb)';
-  }
 }
 let engines;
 const asked = process.env.PELMORA_BROWSERS?.split(',').map((s) => s.trim()).filter(Boolean);
@@ -152,18 +148,13 @@ const own = await runFiles(testFiles(path.join(here, 'lib')));
 // Each engine in a child; its lines go out prefixed with its name, and into
 // its report.
 const began = Date.now();
-const withXvfb = path.join(here, '..', 'with-xvfb');
 function runEngine(engine) {
   fs.mkdirSync(path.join(out, engine), { recursive: true });
   const args = [fileURLToPath(import.meta.url), '--engine', engine, '--site', site, '--sim', sim, '--out', out,
                 ...(values.grep ? ['--grep', values.grep] : [])];
-  // A screen large enough for every device of the suite at its scale.
-  const [command, argv] = adapters[engine].display
-    ? [withXvfb, ['-screen', '2048x3072x24', process.execPath, ...args]]
-    : [process.execPath, args];
   console.log(`browsers: ${engine} starts`);
   const report = fs.createWriteStream(path.join(out, engine, 'report.txt'));
-  const child = spawn(command, argv, { stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   const prefix = `${engine.padEnd(8)}| `;
   for (const s of [child.stdout, child.stderr]) {
     readline.createInterface({ input: s }).on('line', (line) => {

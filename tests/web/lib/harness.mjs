@@ -182,15 +182,12 @@ export function useSite() {
     servers.push(server);
     return server;
   };
+  // The engine's version, for the run's table (some know it only once a page is open).
   const recordVersion = (version) => {
     const file = path.join(work, 'version.txt');
-    if (!fs.existsSync(file)) fs.writeFileSync(file, `${version}\n`);
+    if (version && !fs.existsSync(file)) fs.writeFileSync(file, `${version}\n`);
   };
-  const launch = async (options) => {
-    const browser = await adapter.launch({ ...options, work });
-    recordVersion(browser.version);
-    return browser;
-  };
+  const launch = (options) => adapter.launch({ ...options, work });
 
   nodeTest.before(async () => {
     site.shared = await makeServer();
@@ -225,6 +222,7 @@ export function useSite() {
     let driver;
     try {
       driver = await browser.tab(dev, problems);
+      recordVersion(browser.version);
     } catch (e) {
       for (const c of closers.reverse()) await c();
       throw e;

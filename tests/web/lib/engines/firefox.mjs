@@ -1,11 +1,12 @@
 // Debian's firefox-esr through puppeteer-core over WebDriver BiDi, in a
-// window on the X server that run.mjs starts for it: headless, this Firefox
-// has no WebGL at all (the page would draw with SDL's software renderer),
-// while under X it draws with Mesa's llvmpipe, WebGL as players have it.
+// window on an X server of its own: headless, this Firefox has no WebGL at
+// all (the page would draw with SDL's software renderer), while under X it
+// draws with Mesa's llvmpipe, WebGL as players have it.
 import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
+import { startXvfb, xvfbMissing } from '../xvfb.mjs';
 import { puppeteerTab } from './puppeteer-tab.mjs';
 
 function binary() {
@@ -26,33 +27,39 @@ function binary() {
 export const name = 'firefox';
 
 export function missing() {
-  return binary() ? null : 'no firefox-esr found (scripts/bootstrap --web installs it; PELMORA_FIREFOX names another)';
+  if (!binary()) return 'no firefox-esr found (scripts/bootstrap --web installs it; PELMORA_FIREFOX names another)';
+  return xvfbMissing();
 }
-
-// run.mjs runs this engine on an X server of its own.
-export const display = true;
 
 export const cannot = {};
 
 export async function launch({ profile, lang } = {}) {
-  if (!process.env.DISPLAY) throw new Error('no X server (DISPLAY): run.mjs starts one for firefox');
+  // Room for the largest device of the suite (its viewport is set inside the window).
+  const x = await startXvfb({ width: 2048, height: 3072 });
   const languages = lang ? `${lang}, ${lang.split('-')[0]}` : 'en-US, en';
-  const browser = await puppeteer.launch({
-    browser: 'firefox',
-    executablePath: binary(),
-    headless: false,
-    ...(profile ? { userDataDir: profile } : {}),
-    protocolTimeout: 10 * 60 * 1000,
-    extraPrefsFirefox: {
-      // Touch events for a touch device, as a phone's Firefox has them.
-      'dom.w3c_touch_events.enabled': 1,
-      'intl.accept_languages': languages,
-      // Nothing but the test server: no captive portal probe, no telemetry.
-      'network.captive-portal-service.enabled': false,
-      'network.connectivity-service.enabled': false,
-      'toolkit.telemetry.enabled': false,
-    },
-  });
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      browser: 'firefox',
+      env: { ...process.env, DISPLAY: x.display },
+      executablePath: binary(),
+      headless: false,
+      ...(profile ? { userDataDir: profile } : {}),
+      protocolTimeout: 10 * 60 * 1000,
+      extraPrefsFirefox: {
+        // Touch events for a touch device, as a phone's Firefox has them.
+        'dom.w3c_touch_events.enabled': 1,
+        'intl.accept_languages': languages,
+        // Nothing but the test server: no captive portal probe, no telemetry.
+        'network.captive-portal-service.enabled': false,
+        'network.connectivity-service.enabled': false,
+        'toolkit.telemetry.enabled': false,
+      },
+    });
+  } catch (e) {
+    await x.close();
+    throw e;
+  }
   const version = (await browser.version()).replace(/^firefox\//, '');
   return {
     version,
@@ -69,6 +76,9 @@ export async function launch({ profile, lang } = {}) {
         close: () => (profile ? page.close() : context.close()),
       });
     },
-    close: () => browser.close(),
+    async close() {
+      await browser.close();
+      await x.close();
+    },
   };
 }

@@ -1,13 +1,15 @@
 // WebKitGTK (Debian's webkit2gtk-driver): its MiniBrowser driven through
-// WebKitWebDriver by selenium-webdriver, on the X server that run.mjs starts
-// for this engine. Each tab is a session of its own, with a driver of its
-// own started for the tab's screen: GTK takes the device's scale (whole
-// numbers only) and the language from the environment of the process.
+// WebKitWebDriver by selenium-webdriver. Each tab is a session of its own,
+// with a driver and an X server of its own started for the tab's screen:
+// GTK takes the device's scale (whole numbers only) and the language from
+// the environment of the process.
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import net from 'node:net';
 import path from 'node:path';
+
+import { startXvfb, xvfbMissing } from '../xvfb.mjs';
 
 const require = createRequire(import.meta.url);
 const { Builder, Capabilities, Key } = require('selenium-webdriver');
@@ -37,11 +39,8 @@ export const name = 'webkit';
 export function missing() {
   if (!driverBinary()) return 'no WebKitWebDriver found (scripts/bootstrap --web installs webkit2gtk-driver)';
   if (!miniBrowser()) return 'no MiniBrowser found (it comes with libwebkit2gtk, which webkit2gtk-driver brings)';
-  return null;
+  return xvfbMissing();
 }
-
-// run.mjs runs this engine on an X server of its own.
-export const display = true;
 
 // What WebKitWebDriver cannot do, said where a test meets it.
 export const cannot = {
@@ -125,27 +124,26 @@ const keys = { Space: Key.SPACE, ArrowUp: Key.ARROW_UP, Enter: Key.ENTER, Escape
 
 export async function launch({ profile, lang, work }) {
   if (profile) throw new Error(cannot.restart);
-  if (!process.env.DISPLAY) throw new Error('no X server (DISPLAY): run.mjs starts one for webkit');
-  const version = execFileSync(miniBrowser(), ['--version'], { encoding: 'utf8' }).trim()
-    .replace(/^WebKitGTK\s*/i, '');
   const home = path.join(work, 'home');
   fs.mkdirSync(home, { recursive: true });
   let sessions = 0;
   const running = new Set();
 
-  return {
-    version,
+  const browser = {
+    version: null,  // known from the first session on
     async tab(device, problems) {
       const scale = Math.max(1, Math.round(device.scale ?? 1));
       const localeDir = path.join(work, 'locale');
       const loc = locale(lang ?? 'en-US', localeDir);
       const port = await freePort();
+      const x = await startXvfb({ width: Math.ceil(device.width * scale), height: Math.ceil(device.height * scale) });
       const n = ++sessions;
       const log = fs.openSync(path.join(work, `driver-${process.pid}-${n}.log`), 'w');
       const driverProcess = spawn(driverBinary(), [`--port=${port}`], {
         stdio: ['ignore', log, log],
         env: {
           ...process.env,
+          DISPLAY: x.display,
           GDK_SCALE: String(scale),
           LOCPATH: localeDir, LANG: loc, LC_ALL: loc, LANGUAGE: '',
           // Caches and settings of the browser stay in the suite's folder.
@@ -162,6 +160,7 @@ export async function launch({ profile, lang, work }) {
           await driver?.quit();
         } catch {}
         driverProcess.kill();
+        await x.close();
       };
       running.add(stop);
       try {
@@ -171,6 +170,7 @@ export async function launch({ profile, lang, work }) {
           // --full-screen: no toolbar, so that the window's size is the page's.
           'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation', '--full-screen'] },
         })).build();
+        browser.version ??= (await driver.getCapabilities()).get('browserVersion');
         await driver.manage().setTimeouts({ script: 10 * 60 * 1000, pageLoad: 5 * 60 * 1000 });
         await driver.manage().window().setRect({ x: 0, y: 0, width: device.width, height: device.height });
         const inner = await driver.executeScript('return [innerWidth, innerHeight, devicePixelRatio]');
@@ -223,4 +223,5 @@ export async function launch({ profile, lang, work }) {
       await Promise.all([...running].map((stop) => stop()));
     },
   };
+  return browser;
 }
