@@ -1,7 +1,9 @@
 // The browser suite's harness: one API for every test, whatever the engine.
 // run.mjs runs every tests/web/*.test.mjs once per engine (chromium, firefox,
-// webkit), each engine in a process of its own; a test is written once and
-// names the engines it runs on. lib/engines/ holds one adapter per engine.
+// webkit), each engine in a process of its own and its files all at once
+// (each file with its own browser and servers: give screenshots names of
+// their own); a test is written once and names the engines it runs on.
+// lib/engines/ holds one adapter per engine.
 //
 // A test file:
 //
@@ -13,8 +15,9 @@
 //   test('a tap on Start starts the run', { engines: ['chromium', 'firefox', 'webkit'] }, async () => {
 //     const tab = await site.tab(phone);               // a fresh profile, closed after the test
 //     await tab.open({ seed: 4, level: 1, hold: 1 });  // hold: the game runs only the frames we step
+//     await tab.stepUntil((s) => s.frames >= 130, 'the fade-in to end');  // it takes no input
 //     await tab.tap(centre(await tab.node('start_button')));
-//     const s = await tab.stepUntil((s) => s.state === 'GAME_STATE_RUNNING', 'the run to start');
+//     const s = await tab.stepUntil((s, r) => s.state === r, 'the run to start', { arg: RUNNING });
 //     assert.equal(s.taps, 0);
 //     await tab.screenshot('started');                 // screenshots/<engine>/started.png
 //     await tab.noProblems();                          // no console error, exception or failed request
