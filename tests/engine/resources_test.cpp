@@ -281,6 +281,30 @@ TEST_F(ResourcesTest, ABrokenSettingsFileThatCannotBeKeptAsideIsNeverSavedOver) 
     store.setFolder("/nonexistent-root-folder/x");
 }
 
+TEST_F(ResourcesTest, ASettingsFolderThatIsAFileIsSaidToBeNoDirectory) {
+    // The data folder's path, or a folder above it, is a plain file: the
+    // reason given is that one, not a broken settings file or taken names.
+    TempDir dir("folder-file");
+    dir.write("data", "a file, not a folder");
+    auto& store = SettingsStore::instance();
+    for (const std::string& folder : {dir.file("data"), dir.file("data") + "/pelmora"}) {
+        setLogQuiet(false);
+        testing::internal::CaptureStderr();
+        store.setFolder(folder);
+        EXPECT_EQ(store.getInt("level", 1), 1);
+        store.setInt("level", 2);
+        EXPECT_FALSE(store.flush());
+        const std::string said = testing::internal::GetCapturedStderr();
+        setLogQuiet(true);
+        EXPECT_NE(said.find(folder + " is not a directory"), std::string::npos) << said;
+        EXPECT_NE(said.find("Not a directory"), std::string::npos) << said;  // the failed save's own reason
+        EXPECT_EQ(said.find("taken"), std::string::npos) << said;
+        EXPECT_EQ(said.find("kept aside"), std::string::npos) << said;
+        EXPECT_EQ(*FileUtils::readFile(dir.file("data")), "a file, not a folder");
+    }
+    store.setFolder("/nonexistent-root-folder/x");
+}
+
 TEST_F(ResourcesTest, SettingsReadOnlyAPlainFileAndWriteOnlyTheirOwn) {
     TempDir dir("plain");
     auto& store = SettingsStore::instance();

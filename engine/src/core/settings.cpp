@@ -210,6 +210,17 @@ void SettingsStore::ensureLoaded() const {
     _loaded = true;
     _values.clear();
     if (_folder.empty()) return;
+    // A file (or a file further up) where the folder should be: nothing can
+    // be read or kept aside there, and saying that a file could not be moved
+    // would send the player looking for the wrong thing.
+    struct stat folderStat {};
+    const bool folderStats = ::stat(_folder.c_str(), &folderStat) == 0;
+    if ((folderStats && !S_ISDIR(folderStat.st_mode)) || (!folderStats && errno == ENOTDIR)) {
+        logWarning("settings", "the settings folder " + _folder +
+                                   " is not a directory (a file stands in its place); using defaults, and changes "
+                                   "cannot be saved until that file is moved away");
+        return;
+    }
     removeStaleTemporaries(_folder, _fileName);
     const std::string path = filePath();
     // Only a plain file is read: a pipe would block the game, a link could
@@ -252,7 +263,13 @@ bool SettingsStore::keepAside(std::string& keptAs, std::string& why) const {
     int next = 1;
     for (int n = 1; n <= 99; ++n) {
         struct stat st {};
-        if (::lstat(name(n).c_str(), &st) == 0 || errno != ENOENT) next = n + 1;
+        if (::lstat(name(n).c_str(), &st) == 0) {
+            next = n + 1;
+        } else if (errno != ENOENT) {
+            // Not a name that is taken, but a folder that cannot hold one.
+            why = name(n) + ": " + std::strerror(errno);
+            return false;
+        }
     }
     if (next > 99) {
         why = "every name for it is taken";
