@@ -1,8 +1,11 @@
 // The start of the game on every platform: one debug line, the one
 // application object, then the platform's frame loop (on the desktop until
 // the window closes; in a browser the page drives the frames from here on).
-// One option: --demo, the game playing itself for a new player to watch (on
-// a page, the parameter demo=1 does the same).
+// Options: --demo, the game playing itself for a new player to watch (on a
+// page, the parameter demo=1 does the same), and --help. Anything else is
+// named in one warning and the game starts as usual: launchers and file
+// managers append arguments of their own (a file, %U), and a player who
+// clicked an icon should get the game, not a usage text.
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -13,16 +16,33 @@
 #include "engine/log.h"
 #include "engine/platform.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: pelmora [--demo] [--help]\n"
+    "  --demo   the game plays itself, level after level, until the window is closed\n"
+    "  --help   this text\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
     bool demo = false;
+    std::string unknown;
+    int unknownCount = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--demo") == 0) {
             demo = true;
+        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
         } else {
-            std::fprintf(stderr, "pelmora: unknown option '%s'\nusage: pelmora [--demo]\n", argv[i]);
-            return 2;
+            unknown += std::string(unknown.empty() ? "" : " ") + "'" + argv[i] + "'";
+            ++unknownCount;
         }
     }
+    if (!unknown.empty())
+        engine::logWarning("main", std::string(unknownCount == 1 ? "unknown argument " : "unknown arguments ") + unknown +
+                                       " ignored (pelmora --help lists the options)");
     engine::logDebug("main", "Pelmora starting");
     if (!engine::platform::install(GameApplication::platformConfig())) return 1;
     if (demo) {

@@ -82,6 +82,37 @@ TEST_F(BinaryTest, WithoutADisplayTheGameStopsAndSaysSo) {
     }
 }
 
+TEST_F(BinaryTest, UnknownArgumentsAreNamedOnceAndTheGameStartsAsUsual) {
+    // A launcher may append a file or a flag of its own: the game starts as
+    // it would without them (here, with no display, up to saying so).
+    const std::string noDisplay = "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+    struct Case {
+        const char* args;
+        const char* named;
+    };
+    for (const Case& c : {Case{"--foo", "'--foo'"}, Case{"somefile", "'somefile'"},
+                          Case{"--demo -x somefile", "'-x' 'somefile'"}}) {
+        const Result r = run(std::string(PELMORA_GAME) + " " + c.args, noDisplay);
+        EXPECT_EQ(r.exitCode, 1) << c.args << ":\n" << r.out;
+        EXPECT_NE(r.out.find("no display found"), std::string::npos) << c.args << ":\n" << r.out;
+        std::size_t warnings = 0;
+        for (std::size_t at = r.out.find("[warning] main:"); at != std::string::npos;
+             at = r.out.find("[warning] main:", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, 1u) << c.args << ":\n" << r.out;
+        EXPECT_NE(r.out.find(c.named), std::string::npos) << c.args << ":\n" << r.out;
+        EXPECT_EQ(r.out.find("usage"), std::string::npos) << c.args << ":\n" << r.out;
+    }
+    // --help answers and starts nothing, whatever else is there.
+    for (const char* args : {"--help", "--demo --help", "-h"}) {
+        const Result r = run(std::string(PELMORA_GAME) + " " + args, noDisplay);
+        EXPECT_EQ(r.exitCode, 0) << args << ":\n" << r.out;
+        EXPECT_EQ(r.out.rfind("usage: pelmora", 0), 0u) << args << ":\n" << r.out;
+        EXPECT_NE(r.out.find("--demo"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("no display found"), std::string::npos) << args << ":\n" << r.out;
+    }
+}
+
 TEST_F(BinaryTest, ABrokenPictureStopsTheLaunchNamingTheFile) {
     const std::string game = gameWithOwnAssets();
     const fs::path assets = fs::path(game).parent_path() / "assets";
