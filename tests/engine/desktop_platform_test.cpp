@@ -95,6 +95,9 @@ TEST(DesktopPlatform, WithoutASoundDeviceTheStartSaysSoOnceAndNothingElse) {
             platform::install(config);  // a second start in the same run says nothing more
             platform::shutdown();
             std::fflush(stderr);
+            // The child ran the test from its start and made a folder of its
+            // own; _Exit runs no destructor, so it goes now.
+            std::filesystem::remove_all(dir.path());
             std::_Exit(silent ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "^\\[warning\\] audio: sound is off: no audio device was found\n$");

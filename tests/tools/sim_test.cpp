@@ -99,9 +99,10 @@ bool waitForARunsSettings(const fs::path& tmp, pid_t trial = 0) {
 class SimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _dir = fs::temp_directory_path() /
-               ("pelmora-sim-test-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name has a "/" in it: one folder, not two.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        _dir = fs::temp_directory_path() / ("pelmora-sim-test-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(_dir);
         fs::create_directories(_dir);
     }
