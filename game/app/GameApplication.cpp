@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/scene_controller.h"
+#include "engine/sprite.h"
 #include "play/TestHooks.h"
 #include "play/DemoPlayer.h"
 #include "scenes/LevelScene.h"
@@ -81,6 +82,22 @@ bool GameApplication::onLaunch() {
     // 6. One search directory; the asset root stays the last fallback.
     engine::FileUtils::instance().setSearchPaths({resource.directory});
 
+    // 6b. Every sheet of the set is looked at now, its description and its
+    // picture's header, not its pixels (well under a millisecond each): a
+    // broken one stops the start with its name, not a switch to the next
+    // level minutes into the game. A sheet that is not there yet may still
+    // come (a page can fetch the next level's pictures while level 1 plays);
+    // it is named when it is needed.
+    for (const char* sheet : SHEETS) {
+        std::string error;
+        if (engine::SpriteFrameCache::instance().checkSheet(sheet, error) ==
+            engine::SpriteFrameCache::SheetCheck::BROKEN) {
+            controller.fail(error + "; are the assets at " + engine::FileUtils::instance().getAssetRoot() +
+                            " complete?");
+            return false;
+        }
+    }
+
     // 7. The first scene. A stored level other than 1 or 2 (a hand-edited or
     // foreign settings file) starts level 1 rather than leaving the screen empty.
     // A level asked for by the harness starts for this run only; the saved one stays.
@@ -99,8 +116,8 @@ bool GameApplication::onLaunch() {
     // 9. Go. A level that could not be built (its pictures are missing or broken;
     // the engine has said which) stops the start-up instead of showing an empty screen.
     if (!levels::levelOf(scene)) {
-        engine::logError("main", "the first level could not be built; are the assets at " +
-                                     engine::FileUtils::instance().getAssetRoot() + " complete?");
+        const int tried = firstLevel ? firstLevel : DataHelper::getLevel() == 2 ? 2 : 1;
+        controller.fail(levels::cannotBuild(tried));
         return false;
     }
     controller.runWithScene(scene);

@@ -64,6 +64,9 @@ inline constexpr const char* SHEET_LEVEL_1_1 = "level_1_1.plist";
 inline constexpr const char* SHEET_LEVEL_1_2 = "level_1_2.plist";
 inline constexpr const char* SHEET_LEVEL_2_1 = "level_2_1.plist";
 inline constexpr const char* SHEET_LEVEL_2_2 = "level_2_2.plist";
+/// Every sheet the game may need, for the look at them all at the start.
+inline constexpr const char* SHEETS[] = {SHEET_COMMON, SHEET_LEVEL_1_1, SHEET_LEVEL_1_2, SHEET_LEVEL_2_1,
+                                         SHEET_LEVEL_2_2};
 
 // Frames of the common sheet.
 inline constexpr const char* FRAME_TOM = "res/common/tom.png";

@@ -120,16 +120,14 @@ bool ResManager::init() {
     return true;
 }
 
-void ResManager::cacheLevel_1() {
+bool ResManager::cacheLevel_1() {
     auto& cache = engine::SpriteFrameCache::instance();
-    cache.addSpriteFramesWithFile(SHEET_LEVEL_1_1);
-    cache.addSpriteFramesWithFile(SHEET_LEVEL_1_2);
+    return cache.addSpriteFramesWithFile(SHEET_LEVEL_1_1) && cache.addSpriteFramesWithFile(SHEET_LEVEL_1_2);
 }
 
-void ResManager::cacheLevel_2() {
+bool ResManager::cacheLevel_2() {
     auto& cache = engine::SpriteFrameCache::instance();
-    cache.addSpriteFramesWithFile(SHEET_LEVEL_2_1);
-    cache.addSpriteFramesWithFile(SHEET_LEVEL_2_2);
+    return cache.addSpriteFramesWithFile(SHEET_LEVEL_2_1) && cache.addSpriteFramesWithFile(SHEET_LEVEL_2_2);
 }
 
 std::string ResManager::getFrameNameButtonSound() const {

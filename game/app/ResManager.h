@@ -14,9 +14,10 @@ public:
     static ResManager* getInstance();
     virtual ~ResManager();
 
-    /// Adds the two ground sheets of a level to the sprite-frame cache.
-    void cacheLevel_1();
-    void cacheLevel_2();
+    /// Adds the two ground sheets of a level to the sprite-frame cache; false
+    /// when one of them cannot be added (the cache has said why).
+    bool cacheLevel_1();
+    bool cacheLevel_2();
 
     // Frames.
     std::string getFrameNameTom() const { return FRAME_TOM; }

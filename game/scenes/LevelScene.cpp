@@ -1,6 +1,9 @@
 #include "scenes/LevelScene.h"
 
 #include "app/GameConstants.h"
+#include "engine/file_utils.h"
+#include "engine/scene_controller.h"
+#include "engine/sprite.h"
 #include "scenes/BaseLevelScene.h"
 #include "slides/Course.h"
 #include "slides/CourseSlide.h"
@@ -21,6 +24,22 @@ bool queueCourse(BaseLevelScene* level, int levelNumber) {
 int progressMaxValue(int slides) {
     const float w = DESIGN_SIZE.width;
     return static_cast<int>(((w * static_cast<float>(slides) - w) - 192.0f) - 4.0f);
+}
+
+std::string cannotBuild(int levelNumber) {
+    const std::string& sheet = engine::SpriteFrameCache::instance().lastError();
+    return "level " + std::to_string(levelNumber) + " could not be built (" +
+           (sheet.empty() ? std::string("see the messages above") : sheet) + "); are the assets at " +
+           engine::FileUtils::instance().getAssetRoot() + " complete?";
+}
+
+void fadeTo(engine::Scene* next, int levelNumber) {
+    auto& controller = engine::SceneController::instance();
+    if (!levelOf(next)) {
+        controller.fail(cannotBuild(levelNumber));
+        return;
+    }
+    controller.replaceScene(engine::TransitionFade::create(2.1f, next, COLOR_TRANSITION));
 }
 
 BaseLevelScene* levelOf(engine::Scene* scene) {

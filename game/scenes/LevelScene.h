@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/scene.h"
 
@@ -43,5 +44,15 @@ int progressMaxValue(int slides);
 
 /// The level layer of a scene made by createLevelScene, or null.
 BaseLevelScene* levelOf(engine::Scene* scene);
+
+/// Why level `levelNumber` could not be built, for the player and the log:
+/// the sheet that failed and what is wrong with it, and where the assets are.
+std::string cannotBuild(int levelNumber);
+
+/// Has the running level replaced by `next`, level `levelNumber` (a retry or
+/// the next level), through the game's 2.1 s fade. A level that could not be
+/// built stops the game with cannotBuild() instead: a fade to a scene
+/// without its level would leave the screen black for ever.
+void fadeTo(engine::Scene* next, int levelNumber);
 
 }  // namespace levels

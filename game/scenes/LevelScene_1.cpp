@@ -12,8 +12,8 @@ LevelScene_1::~LevelScene_1() = default;
 
 bool LevelScene_1::init(engine::PhysicsWorld* world) {
     if (!BaseLevelScene::init(world)) return false;
-    getResManager()->cacheLevel_1();
-    return levels::queueCourse(this, 1);
+    // Without its ground pictures the course cannot be built: no slide is tried.
+    return getResManager()->cacheLevel_1() && levels::queueCourse(this, 1);
 }
 
 float LevelScene_1::getSpeed() { return 119.0f; }
@@ -23,12 +23,6 @@ int LevelScene_1::getProgressMaxValue() { return levels::progressMaxValue(32); }
 GameLevel LevelScene_1::getGameLevel() { return GAME_LEVEL_1; }
 GameLevel LevelScene_1::getNextGameLevel() { return GAME_LEVEL_2; }
 
-void LevelScene_1::retry() {
-    engine::SceneController::instance().replaceScene(
-        engine::TransitionFade::create(2.1f, LevelScene_1::create(), COLOR_TRANSITION));
-}
+void LevelScene_1::retry() { levels::fadeTo(LevelScene_1::create(), 1); }
 
-void LevelScene_1::nextLevel() {
-    engine::SceneController::instance().replaceScene(
-        engine::TransitionFade::create(2.1f, LevelScene_2::create(), COLOR_TRANSITION));
-}
+void LevelScene_1::nextLevel() { levels::fadeTo(LevelScene_2::create(), 2); }

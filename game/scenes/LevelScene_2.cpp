@@ -12,8 +12,8 @@ LevelScene_2::~LevelScene_2() = default;
 
 bool LevelScene_2::init(engine::PhysicsWorld* world) {
     if (!BaseLevelScene::init(world)) return false;
-    getResManager()->cacheLevel_2();
-    return levels::queueCourse(this, 2);
+    // Without its ground pictures the course cannot be built: no slide is tried.
+    return getResManager()->cacheLevel_2() && levels::queueCourse(this, 2);
 }
 
 float LevelScene_2::getSpeed() { return 139.0f; }
@@ -23,12 +23,6 @@ int LevelScene_2::getProgressMaxValue() { return levels::progressMaxValue(44); }
 GameLevel LevelScene_2::getGameLevel() { return GAME_LEVEL_2; }
 GameLevel LevelScene_2::getNextGameLevel() { return GAME_LEVEL_1; }
 
-void LevelScene_2::retry() {
-    engine::SceneController::instance().replaceScene(
-        engine::TransitionFade::create(2.1f, LevelScene_2::create(), COLOR_TRANSITION));
-}
+void LevelScene_2::retry() { levels::fadeTo(LevelScene_2::create(), 2); }
 
-void LevelScene_2::nextLevel() {
-    engine::SceneController::instance().replaceScene(
-        engine::TransitionFade::create(2.1f, LevelScene_1::create(), COLOR_TRANSITION));
-}
+void LevelScene_2::nextLevel() { levels::fadeTo(LevelScene_1::create(), 1); }

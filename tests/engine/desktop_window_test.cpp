@@ -235,6 +235,25 @@ TEST(DesktopWindow, ALaunchThatFailsGivesExitCodeOne) {
     EXPECT_EQ(platform::run(app), 1);
 }
 
+TEST(DesktopWindow, AGameThatCannotGoOnStopsWithExitCodeOne) {
+    // Minutes into a game a level's pictures turn out broken: the window
+    // closes and the exit code says so, rather than a black window running on.
+    ASSERT_TRUE(platform::install(smokeConfig()));
+    Record record;
+    SmokeApp app(record, [](int frame) {
+        if (frame == 10) SceneController::instance().fail("level 2's pictures are broken");
+    });
+    EXPECT_EQ(platform::run(app), 1);
+    EXPECT_EQ(record.frames, 10);
+    // A clean quit after it is a quit again.
+    Record next;
+    SmokeApp again(next, [](int frame) {
+        if (frame == 5) pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+    });
+    ASSERT_TRUE(platform::install(smokeConfig()));
+    EXPECT_EQ(platform::run(again), 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -118,6 +118,17 @@ TEST_F(ResourcesTest, BrokenSheetsAreRefusedWithTheReason) {
     EXPECT_FALSE(SpriteFrameCache::instance().addSpriteFramesWithFile("none.plist"));
     EXPECT_FALSE(SpriteFrameCache::instance().addSpriteFramesWithFile("../broken/bad.plist"));
     EXPECT_EQ(SpriteFrameCache::instance().frameCount(), 0u);
+    EXPECT_NE(SpriteFrameCache::instance().lastError().find("../broken/bad.plist"), std::string::npos);
+    // A look without loading says the same, and tells a sheet that is not there from a broken one.
+    using Check = SpriteFrameCache::SheetCheck;
+    dir.write("good.plist", sheet(frame("a", "{{0,0},{1,1}}")));
+    std::string error;
+    EXPECT_EQ(SpriteFrameCache::instance().checkSheet("bad.plist", error), Check::BROKEN);
+    EXPECT_NE(error.find(dir.file("bad.plist") + ": not valid XML"), std::string::npos) << error;
+    EXPECT_EQ(SpriteFrameCache::instance().checkSheet("none.plist", error), Check::MISSING);
+    EXPECT_EQ(SpriteFrameCache::instance().checkSheet("../broken/bad.plist", error), Check::BROKEN);
+    EXPECT_EQ(SpriteFrameCache::instance().checkSheet("good.plist", error), Check::FINE);
+    EXPECT_EQ(SpriteFrameCache::instance().frameCount(), 0u);
 }
 
 TEST_F(ResourcesTest, SearchPathsFallBackToTheAssetRootAndRefuseEscapes) {

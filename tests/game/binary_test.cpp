@@ -152,4 +152,20 @@ TEST_F(BinaryTest, ABrokenPictureStopsTheLaunchNamingTheFile) {
     }
 }
 
+TEST_F(BinaryTest, ABrokenPictureOfTheNextLevelStopsTheStartAlready) {
+    // Level 2's pictures are needed only minutes into the game, at the
+    // switch; the start looks at their headers and stops there, naming the
+    // file, rather than fading into a black window then.
+    const std::string game = gameWithOwnAssets();
+    const fs::path assets = fs::path(game).parent_path() / "assets";
+    for (const char* set : {"res_small", "res_medium", "res_large"}) {
+        fs::remove(assets / set / "level_2_1.png");
+        std::ofstream(assets / set / "level_2_1.png", std::ios::binary) << "garbage";
+    }
+    const Result r =
+        run(game + " --demo", "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software");
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("level_2_1.png: Unsupported image format"), std::string::npos) << r.out;
+}
+
 }  // namespace

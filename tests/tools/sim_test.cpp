@@ -424,6 +424,73 @@ TEST_F(SimTest, EnterAndSpacePressEachDialogsButtonAndJumpInARun) {
     sim::shutdownEnvironment(env);
 }
 
+// --- a sheet that breaks: the game stops, naming it -------------------------------------------
+
+TEST_F(SimTest, ABrokenSheetOfTheNextLevelStopsTheGameNamingIt) {
+    // The built assets, linked file by file into a folder of the test's own,
+    // where level 2's first sheet can be broken in the set a 384 x 682 frame takes.
+    sim::Environment built;
+    std::string error;
+    ASSERT_TRUE(sim::initEnvironment(built, error)) << error;
+    const fs::path from = built.assetRoot;
+    sim::shutdownEnvironment(built);
+    const fs::path assets = _dir / "assets";
+    for (const auto& folder : fs::directory_iterator(from)) {
+        if (!folder.is_directory()) continue;
+        fs::create_directories(assets / folder.path().filename());
+        for (const auto& file : fs::directory_iterator(folder.path()))
+            fs::create_symlink(fs::canonical(file.path()), assets / folder.path().filename() / file.path().filename());
+    }
+    const fs::path png = assets / "res_small" / "level_2_1.png", plist = assets / "res_small" / "level_2_1.plist";
+    std::ifstream in(png, std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(good.size(), 1000u);
+
+    struct Case {
+        const char* what;
+        fs::path file;
+        std::string bytes;      // written in its place; nothing: the file is taken away
+        bool startsAnyway;      // the look at the start cannot see it: it fails at the switch
+        const char* says;
+    };
+    const Case cases[] = {
+        {"not a picture", png, "garbage", false, "Unsupported image format"},
+        {"a picture smaller than its sheet", png, good.substr(0, 16) + std::string("\0\0\0\x10\0\0\0\x10", 8) +
+                                                      good.substr(24), false, "smaller than"},
+        {"a picture cut short after its header", png, good.substr(0, good.size() / 3), true, "cannot load texture"},
+        {"no sheet at all", plist, "", true, "not found"},
+    };
+    auto& controller = engine::SceneController::instance();
+    engine::setLogQuiet(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(c.file);
+        if (!c.bytes.empty()) std::ofstream(c.file, std::ios::binary) << c.bytes;
+        sim::Environment env;
+        env.assetRoot = assets.string();
+        ASSERT_TRUE(sim::initEnvironment(env, error)) << error;
+        {
+            sim::Session session;
+            const bool launched = session.launch(1, 1, engine::Size(384, 682), true, error);
+            EXPECT_EQ(launched, c.startsAnyway) << error;
+            if (launched) {
+                // Won or not, the level's button takes the player to level 2.
+                session.level()->nextLevel();
+                session.step();
+                EXPECT_TRUE(controller.isEnded());
+                EXPECT_EQ(controller.getRunningScene(), nullptr) << "a scene ran on behind the failure";
+                error = controller.getFailure();
+            }
+            EXPECT_NE(error.find(c.file.filename().string()), std::string::npos) << error;
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        }
+        sim::shutdownEnvironment(env);
+        fs::remove(c.file);
+        fs::create_symlink(fs::canonical(from / "res_small" / c.file.filename()), c.file);
+    }
+    engine::setLogQuiet(false);
+}
+
 // --- the flow from level to level -------------------------------------------------------
 
 TEST_F(SimTest, FlowHoldsFromLevelToLevel) {

@@ -150,7 +150,8 @@ bool Session::launch(int levelNumber, std::uint32_t seed, engine::Size frameSize
     _app.reset();
     _app = std::make_unique<GameApplication>();
     if (!_app->start() || !level()) {
-        error = "the game did not launch (see the messages above)";
+        const std::string& why = controller.getFailure();
+        error = why.empty() ? std::string("the game did not launch (see the messages above)") : why;
         return false;
     }
     if (_flatFloors) layDesignedFloorsFlat(level());

@@ -38,6 +38,17 @@ public:
         (void)error;
         return true;
     }
+    /// Looks at a texture file without decoding it: whether its header is one
+    /// of a picture this renderer can load, and whether the size it gives is
+    /// at least the `pixels` of its sheet; false with the reason in `error`,
+    /// worded as prepareTexture words it. A renderer that keeps no pictures
+    /// accepts every file.
+    virtual bool checkTextureFile(const std::string& path, Size pixels, std::string& error) {
+        (void)path;
+        (void)pixels;
+        (void)error;
+        return true;
+    }
 };
 
 }  // namespace engine

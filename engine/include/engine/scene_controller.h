@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/math.h"
@@ -70,6 +71,18 @@ public:
     /// Called from inside a frame, it takes effect once the frame is done.
     void end();
     bool isEnded() const { return _ended; }
+    /// Stops the game because it cannot go on (a level whose pictures are
+    /// broken or missing): logs `message` as an error, keeps it, and ends as
+    /// end() does; nothing runs on behind an empty screen. The platform says
+    /// it: the desktop exits with 1, a page shows it in place of the game.
+    /// The first failure is the one kept; a failed controller starts no
+    /// scene again until reset() or forgetFailure().
+    void fail(const std::string& message);
+    /// The message of the failure that stopped the game; empty when none did.
+    const std::string& getFailure() const { return _failure; }
+    /// For the platform once it has reported the failure and shut down: the
+    /// next run in the process starts afresh.
+    void forgetFailure() { _failure.clear(); }
 
     /// One frame of `dt` seconds; without `drawFrame` nothing is drawn (a
     /// replay running several frames per display frame draws only the last).
@@ -98,6 +111,7 @@ private:
     bool _ended = false;
     bool _stepping = false;
     bool _endRequested = false;
+    std::string _failure;
     Scene* _running = nullptr;  // retained
     Scene* _next = nullptr;     // retained
     std::uint64_t _frames = 0;

@@ -54,6 +54,21 @@ public:
     /// truncated, undecodable, or smaller than the sheet says).
     bool addSpriteFramesWithFile(const std::string& sheetName);
     bool isSheetLoaded(const std::string& sheetName) const;
+    /// What the last sheet that could not be added said ("sheet <path>: <why>");
+    /// empty while none has failed.
+    const std::string& lastError() const { return _lastError; }
+
+    enum class SheetCheck { FINE, MISSING, BROKEN };
+    /// Looks at a sheet in the search path without loading it, in well under a
+    /// millisecond: its description is read and checked as when it is added,
+    /// and the running view's renderer reads its texture's header for the
+    /// format and size, decoding no pixels. So a program can look at every
+    /// sheet it may need when it starts instead of failing much later.
+    /// MISSING when the search path has no such sheet; otherwise BROKEN with
+    /// what addSpriteFramesWithFile would say in `error`, naming the file.
+    /// A picture whose pixels are damaged past its header passes here and
+    /// still fails when it is added.
+    SheetCheck checkSheet(const std::string& sheetName, std::string& error) const;
     /// Null when no loaded sheet has the frame.
     const SpriteFrame* getSpriteFrameByName(const std::string& frameName) const;
     std::size_t frameCount() const { return _frames.size(); }
@@ -66,8 +81,12 @@ public:
                            std::map<std::string, SpriteFrame>& frames, std::string& error);
 
 private:
+    static SheetCheck readSheet(const std::string& sheetName, std::string& path,
+                                std::map<std::string, SpriteFrame>& frames, std::string& error);
+
     std::map<std::string, std::unique_ptr<SpriteFrame>> _frames;
     std::map<std::string, std::string> _loadedSheets;  // sheet name -> full path
+    std::string _lastError;
 };
 
 class Sprite : public Node {

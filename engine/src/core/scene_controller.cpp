@@ -4,6 +4,7 @@
 
 #include "engine/action.h"
 #include "engine/events.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/physics.h"
 #include "engine/ref.h"
@@ -34,7 +35,7 @@ Size SceneController::getVisibleSize() const { return getViewport().visibleSize;
 Vec2 SceneController::getVisibleOrigin() const { return getViewport().visibleOrigin; }
 
 void SceneController::runWithScene(Scene* scene) {
-    if (!scene) return;
+    if (!scene || !_failure.empty()) return;
     if (_running) {
         replaceScene(scene);
         return;
@@ -117,6 +118,14 @@ void SceneController::end() {
     ReleasePool::instance().drain();
 }
 
+void SceneController::fail(const std::string& message) {
+    if (_failure.empty()) {
+        _failure = message.empty() ? std::string("the game cannot go on") : message;
+        logError("game", "the game stops: " + _failure);
+    }
+    end();
+}
+
 void SceneController::queueInput(std::function<void()> input) { _input.push_back(std::move(input)); }
 
 void SceneController::step(float dt, bool drawFrame) {
@@ -175,6 +184,7 @@ void SceneController::reset() {
     _stepping = false;
     end();
     _ended = false;
+    _failure.clear();
     _input.clear();
     _inputNow.clear();
     _view.reset();

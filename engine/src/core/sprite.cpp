@@ -171,38 +171,70 @@ bool SpriteFrameCache::parseSheet(const std::string& xmlText, const std::string&
     return true;
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheetName) {
-    if (_loadedSheets.count(sheetName)) return true;
+SpriteFrameCache::SheetCheck SpriteFrameCache::readSheet(const std::string& sheetName, std::string& path,
+                                                         std::map<std::string, SpriteFrame>& frames,
+                                                         std::string& error) {
     if (!FileUtils::isSafeRelativeName(sheetName)) {
-        logError("sprites", "sheet \"" + sheetName + "\": refused, not a plain relative name");
-        return false;
+        error = "sheet \"" + sheetName + "\": refused, not a plain relative name";
+        return SheetCheck::BROKEN;
     }
-    const std::string path = FileUtils::instance().fullPathForFilename(sheetName);
+    path = FileUtils::instance().fullPathForFilename(sheetName);
     if (path.empty()) {
-        logError("sprites", "sheet " + sheetName + ": file not found in the search path");
-        return false;
+        error = "sheet " + sheetName + ": file not found in the search path";
+        return SheetCheck::MISSING;
     }
     const std::optional<std::string> text = FileUtils::readFile(path);
     if (!text) {
-        logError("sprites", "sheet " + path + ": cannot be read");
-        return false;
+        error = "sheet " + path + ": cannot be read";
+        return SheetCheck::BROKEN;
     }
-    std::map<std::string, SpriteFrame> frames;
-    std::string error;
     if (!parseSheet(*text, path, frames, error)) {
-        logError("sprites", "sheet " + path + ": " + error);
-        return false;
+        error = "sheet " + path + ": " + error;
+        return SheetCheck::BROKEN;
     }
+    return SheetCheck::FINE;
+}
+
+namespace {
+Renderer* runningRenderer() {
+    View* view = SceneController::instance().getView();
+    return view ? view->getRenderer() : nullptr;
+}
+}  // namespace
+
+SpriteFrameCache::SheetCheck SpriteFrameCache::checkSheet(const std::string& sheetName, std::string& error) const {
+    std::string path;
+    std::map<std::string, SpriteFrame> frames;
+    const SheetCheck read = readSheet(sheetName, path, frames, error);
+    if (read != SheetCheck::FINE || frames.empty()) return read;
+    const SpriteFrame& any = frames.begin()->second;
+    Renderer* renderer = runningRenderer();
+    if (renderer && !renderer->checkTextureFile(any.texturePath, any.textureSize, error)) {
+        error = "sheet " + path + ": " + error;
+        return SheetCheck::BROKEN;
+    }
+    return SheetCheck::FINE;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheetName) {
+    if (_loadedSheets.count(sheetName)) return true;
+    std::string path, error;
+    std::map<std::string, SpriteFrame> frames;
+    bool ok = readSheet(sheetName, path, frames, error) == SheetCheck::FINE;
     // The texture is loaded now by whoever will draw it: a broken picture is
     // as much a broken sheet as broken text, not a game of invisible sprites.
-    if (!frames.empty()) {
+    if (ok && !frames.empty()) {
         const SpriteFrame& any = frames.begin()->second;
-        View* view = SceneController::instance().getView();
-        Renderer* renderer = view ? view->getRenderer() : nullptr;
+        Renderer* renderer = runningRenderer();
         if (renderer && !renderer->prepareTexture(any.texturePath, any.textureSize, error)) {
-            logError("sprites", "sheet " + path + ": " + error);
-            return false;
+            error = "sheet " + path + ": " + error;
+            ok = false;
         }
+    }
+    if (!ok) {
+        logError("sprites", error);
+        _lastError = error;
+        return false;
     }
     for (auto& [name, frame] : frames) {
         auto it = _frames.find(name);
@@ -226,6 +258,7 @@ const SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& fra
 void SpriteFrameCache::removeAll() {
     _frames.clear();
     _loadedSheets.clear();
+    _lastError.clear();
 }
 
 // --- Sprite ------------------------------------------------------------------------

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <SDL_image.h>
 
 #include "engine/label.h"
 #include "engine/log.h"
+#include "engine/scene_controller.h"
 #include "engine/sprite.h"
 #include "surface_painter.h"
 #include "text.h"
@@ -20,6 +22,34 @@ namespace {
 constexpr std::uint64_t kLabelIdleFrames = 180;
 
 SDL_Color modulate(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+
+/// What prepareTexture and checkTextureFile say of a picture smaller than its sheet.
+std::string smallerThanSheet(const std::string& path, int w, int h, Size pixels) {
+    char sizes[96];
+    std::snprintf(sizes, sizeof sizes, " is %d x %d pixels, smaller than the %.0f x %.0f its sheet gives", w, h,
+                  static_cast<double>(pixels.width), static_cast<double>(pixels.height));
+    return "texture " + path + sizes;
+}
+
+/// The size a PNG file gives in its first chunk (the 8-byte signature, then
+/// IHDR: length, type, width and height, big-endian), read from `file`
+/// without decoding anything. False when the file is too short for it or
+/// the chunk is not IHDR.
+bool pngHeaderSize(SDL_RWops* file, int& w, int& h) {
+    unsigned char head[24];
+    if (SDL_RWseek(file, 0, RW_SEEK_SET) != 0 || SDL_RWread(file, head, 1, sizeof head) != sizeof head) return false;
+    if (std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    auto big = [&](int at) {
+        return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) |
+               (std::uint32_t{head[at + 2]} << 8) | std::uint32_t{head[at + 3]};
+    };
+    const std::uint32_t width = big(16), height = big(20);
+    // PNG allows up to 2^31 - 1; zero is invalid.
+    if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu) return false;
+    w = static_cast<int>(width);
+    h = static_cast<int>(height);
+    return true;
+}
 
 /// The pixels of an ARGB8888 surface, all of them readable.
 PixelSource wholeSurface(const SDL_Surface* s) {
@@ -173,11 +203,12 @@ const SdlRenderer::Sheet& SdlRenderer::sheet(const SpriteFrame& frame) {
         logError("sprites", "frame " + frame.name + " names no texture file");
     } else {
         sheet = loadSheet(frame.texturePath);
-        // A texture that went missing after its sheet was added (or that was
-        // added while nothing drew): reported once, its frames are not drawn.
+        // A texture that went missing or broke after its sheet was added (or
+        // that was added while nothing drew): its frames would not be drawn,
+        // and a scene without its pictures is no game to go on with.
         if (!sheet.loaded())
-            logError("sprites",
-                     "cannot load texture " + frame.texturePath + " (frame " + frame.name + "): " + IMG_GetError());
+            SceneController::instance().fail("cannot load texture " + frame.texturePath + " (frame " + frame.name +
+                                              "): " + IMG_GetError());
     }
     return _sheets.emplace(frame.texturePath, sheet).first->second;
 }
@@ -204,12 +235,38 @@ bool SdlRenderer::prepareTexture(const std::string& path, Size pixels, std::stri
         SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
     }
     if (static_cast<float>(w) < pixels.width || static_cast<float>(h) < pixels.height) {
-        char sizes[96];
-        std::snprintf(sizes, sizeof sizes, " is %d x %d pixels, smaller than the %.0f x %.0f its sheet gives", w, h,
-                      static_cast<double>(pixels.width), static_cast<double>(pixels.height));
-        error = "texture " + path + sizes;
+        error = smallerThanSheet(path, w, h, pixels);
         freeSheet(it->second);
         _sheets.erase(it);
+        return false;
+    }
+    return true;
+}
+
+bool SdlRenderer::checkTextureFile(const std::string& path, Size pixels, std::string& error) {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot load texture " + path + ": " + SDL_GetError();
+        return false;
+    }
+    int w = 0, h = 0;
+    bool known = false;
+    if (IMG_isPNG(file)) {
+        known = pngHeaderSize(file, w, h);
+        if (!known) error = "cannot load texture " + path + ": a PNG file whose header is cut short or damaged";
+    } else if (SDL_Surface* whole = IMG_Load_RW(file, 0)) {
+        // Not a PNG: only its decoder knows its size (no sheet of ours is one).
+        w = whole->w;
+        h = whole->h;
+        known = true;
+        SDL_FreeSurface(whole);
+    } else {
+        error = "cannot load texture " + path + ": " + IMG_GetError();
+    }
+    SDL_RWclose(file);
+    if (!known) return false;
+    if (static_cast<float>(w) < pixels.width || static_cast<float>(h) < pixels.height) {
+        error = smallerThanSheet(path, w, h, pixels);
         return false;
     }
     return true;

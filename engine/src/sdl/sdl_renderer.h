@@ -40,6 +40,7 @@ public:
                          const Rect& region = Rect()) override;
     void drawLabel(const Affine& nodeToWorld, const Label& label, std::uint8_t opacity) override;
     bool prepareTexture(const std::string& path, Size pixels, std::string& error) override;
+    bool checkTextureFile(const std::string& path, Size pixels, std::string& error) override;
 
     /// Destroys every cached texture (sheets and labels).
     void releaseTextures();

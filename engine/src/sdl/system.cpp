@@ -68,6 +68,7 @@ bool startSystem(const std::string& appName) {
 void stopSystem() {
     SceneController& controller = SceneController::instance();
     controller.end();
+    controller.forgetFailure();  // said by now (the desktop's exit code was taken before)
     controller.setView(nullptr);
     View::setFactory(nullptr);
     SoundEffectPlayer::instance().setBackend(nullptr);

@@ -141,8 +141,11 @@ int drive(Application& app) {
         }
     }
 
+    // A game that stopped because it could not go on has said why; its
+    // caller (a launcher, a script) learns it from the exit code too.
+    const int code = controller.getFailure().empty() ? 0 : 1;
     platform::shutdown();
-    return 0;
+    return code;
 }
 
 }  // namespace engine::platform::backend

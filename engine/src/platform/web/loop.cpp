@@ -147,7 +147,8 @@ bool launch(Page& page) {
     page.launched = true;
     SceneController& controller = SceneController::instance();
     if (!page.app->start()) {
-        fail("the game did not launch (see the messages above)");
+        const std::string& why = controller.getFailure();
+        fail(why.empty() ? std::string("the game did not launch (see the messages above)") : why);
         return false;
     }
     page.window = dynamic_cast<sdl::WindowView*>(controller.getView());
@@ -193,6 +194,9 @@ void frame() {
         page.input.handle(e, page.window->windowSize(), controller.getViewport());
     }
     if (stepFrames(page.clock, started / 1000.0)) page.work.add(emscripten_get_now() - started);
+    // A game that cannot go on (the next level's pictures are broken or did
+    // not come) shows why instead of a canvas that stays black.
+    if (!controller.getFailure().empty()) fail(controller.getFailure());
 }
 
 }  // namespace
