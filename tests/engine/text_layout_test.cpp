@@ -2,10 +2,12 @@
 // width where a Latin letter is 10 pixels, a space 5 and a CJK character 20.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/text_layout.h"
+#include "text_layout_reference.h"
 #include "text_rules.h"
 
 using namespace engine::text;
@@ -66,6 +68,75 @@ TEST(TextLayoutTest, EveryBreakKeepsTheRulesAndIsTheMostEven) {
             const int best = texttest::bestLongestLine(text, width, fakeWidth);
             if (best >= 0) {
                 EXPECT_EQ(longest, best) << text << " in " << width;
+            }
+        }
+}
+
+/// Widths that do not simply add up, as a font's do not: each letter its own
+/// advance, each neighbouring pair a kerning of -2 to +2 pixels, and 3
+/// pixels of bearing at the ends of every piece measured.
+int kernedWidth(std::string_view piece) {
+    const std::vector<std::uint32_t> codes = decodeCodes(piece);
+    if (codes.empty()) return 0;
+    int w = 3;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const std::uint32_t c = codes[i];
+        w += isSpace(c) ? 4 : isCjk(c) ? 19 : 6 + static_cast<int>(c % 7);
+        if (i > 0) w += static_cast<int>((codes[i - 1] * 31 + c) % 5) - 2;
+    }
+    return w;
+}
+
+/// Widths that round a fractional advance over the whole piece.
+int roundedWidth(std::string_view piece) { return (fakeWidth(piece) * 7 + 5) / 8; }
+
+/// A text of `tokens` random words, ideographs, numbers, spaces and marks
+/// that may not start or end a line.
+std::string randomText(std::mt19937& random, int tokens, bool cjkOnly) {
+    static const char* const kTokens[] = {
+        "a", "go", "candy", "level", "Supercalifragilistic", "12", "210km", "Lost！", "糖", "果", "太", "棒", "了",
+        "赢", "关", "卡", "，", "。", "！", "、", "：", "（", "）", "“", "”", "「", "」", " ", "  ", "(", ")", ".", ",",
+    };
+    static const char* const kIdeographs[] = {"糖", "果", "太", "棒", "了", "赢", "关", "卡", "，", "。"};
+    std::string text;
+    for (int t = 0; t < tokens; ++t) {
+        if (cjkOnly) {
+            text += kIdeographs[random() % std::size(kIdeographs)];
+        } else {
+            text += kTokens[random() % std::size(kTokens)];
+            if (random() % 3 == 0) text += ' ';
+        }
+    }
+    return text;
+}
+
+TEST(TextLayoutTest, BreaksLineForLineAsTheExhaustiveSearchDid) {
+    // Texts of every kind from one piece to hundreds, in boxes from one
+    // character wide to wider than the text: the layout gives the very lines
+    // the exhaustive search gives. Long texts in wide boxes sum their lines
+    // from their pieces, exact for widths that add up or kern; widths that
+    // round are compared where every line is measured whole (short texts,
+    // and long ones in narrow boxes).
+    std::mt19937 random(20240611);
+    struct Width {
+        const char* name;
+        WidthFunction width;
+        int longestText;  // tokens
+        int widestBox;    // pixels; 0: up to wider than the text
+    };
+    const Width widths[] = {{"adding up", fakeWidth, 250, 0}, {"kerned", kernedWidth, 250, 0},
+                            {"rounded", roundedWidth, 30, 0}, {"rounded, narrow", roundedWidth, 250, 160}};
+    for (const Width& w : widths)
+        for (int tokens : {1, 2, 3, 5, 8, 13, 21, 30, 60, 120, 250}) {
+            if (tokens > w.longestText) continue;
+            for (bool cjkOnly : {false, true}) {
+                const std::string text = randomText(random, tokens, cjkOnly);
+                const int whole = w.widestBox ? w.widestBox : w.width(text) * 5 / 4 + 30;
+                for (int box = 15; box < whole; box = box * 3 / 2 + 7) {
+                    const Lines expected = texttest::reference::breakLines(text, box, w.width);
+                    const Lines lines = breakLines(text, box, w.width);
+                    ASSERT_EQ(lines, expected) << w.name << " widths, box " << box << ": " << text;
+                }
             }
         }
 }

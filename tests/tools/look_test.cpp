@@ -19,6 +19,7 @@
 #include "session.h"
 #include "sprites/TomSprite.h"
 #include "text.h"
+#include "text_layout_reference.h"
 #include "text_rules.h"
 
 namespace {
@@ -101,6 +102,35 @@ TEST_F(LookTest, EveryTextBreaksWellAtEveryPictureSet) {
             }
     }
     EXPECT_GT(wrapped, 0) << "no text wrapped: the test saw nothing";
+}
+
+TEST_F(LookTest, EveryTextBreaksAsTheExhaustiveSearchDidInTheGamesFonts) {
+    // The line breaking was made near linear in a text's length; on the
+    // game's own texts, fonts and boxes it gives the very lines the
+    // exhaustive search gave, at every size that shrink-to-fit tries.
+    const float scales[] = {0.75f, 1.0f, 1.17f, 1.5f, 1.875f, 2.0f, 2.5f, 2.8125f, 3.0f, 3.17f, 4.0f};
+    FontLibrary& fonts = FontLibrary::instance();
+    for (const char* language : {"en", "zh"}) {
+        useLanguage(language);
+        for (const std::string& text : everyText(*ResManager::getInstance()))
+            for (float scale : scales) {
+                const int boxW = static_cast<int>(std::ceil(258 * scale));
+                const int boxH = static_cast<int>(std::ceil(58 * scale));
+                const int size = std::max(1, static_cast<int>(std::lround(25 * scale)));
+                const int fitted = fonts.layoutToFit(text, size, boxW, boxH).pixelSize;
+                for (int pixels = size; pixels >= fitted; --pixels) {
+                    std::map<std::string, int> known;
+                    const engine::text::WidthFunction width = [&](std::string_view piece) {
+                        auto [it, fresh] = known.emplace(std::string(piece), 0);
+                        if (fresh) it->second = fonts.width(piece, pixels);
+                        return it->second;
+                    };
+                    EXPECT_EQ(engine::text::breakLines(text, boxW, width),
+                              texttest::reference::breakLines(text, boxW, width))
+                        << text << " at " << pixels << " pixels in " << boxW;
+                }
+            }
+    }
 }
 
 // --- the HUD's contrast ---------------------------------------------------------------

@@ -48,10 +48,21 @@ using WidthFunction = std::function<int(std::string_view)>;
 /// always break. Each paragraph takes as few lines as the width allows, and
 /// among those breaks the one whose lines are most even: the longest line
 /// as short as it can be, then the lengths as close to each other as they
-/// can be, and no line made of one lone CJK character when it can be
-/// helped. Lines break only where mayBreakBetween allows, except inside a
-/// word that is wider than `maxWidth` on its own, which breaks between its
-/// characters. Spaces at a break are dropped.
+/// can be (the earlier lines the longer on a tie), and no line made of one
+/// lone CJK character when it can be helped. Lines break only where
+/// mayBreakBetween allows, except inside a word that is wider than
+/// `maxWidth` on its own, which breaks between its characters. Spaces at a
+/// break are dropped.
+///
+/// Time and memory grow about linearly with the text (10,000 characters in
+/// a few milliseconds and under 3 MB). `width` is asked about each piece
+/// between break places and each pair of neighbouring pieces; a paragraph
+/// whose possible lines hold at most 256 KiB of text in all (a short text,
+/// or any text in a narrow box) also has every one of them measured whole.
+/// A long paragraph in a wide box takes a line's width as the sum of its
+/// pieces and of what each join between neighbours adds, which is exact for
+/// widths that add up or kern pairwise and within a pixel or so for a
+/// shaped line.
 std::vector<std::string> breakLines(std::string_view text, int maxWidth, const WidthFunction& width);
 
 /// How the platform's fonts set a text at one size, in pixels.
