@@ -6,12 +6,16 @@
 #include <cstdlib>
 #include <new>
 
+#include <malloc.h>
+
 #include "support/alloc_counter.h"
 
 // The sanitizers bring their own allocator: there the counts stay at zero.
 #if defined(__SANITIZE_ADDRESS__)
 namespace bench {
 AllocCounts allocCounts() { return AllocCounts{}; }
+void resetHeapPeak() {}
+std::uint64_t heapPeakAbove() { return 0; }
 void trapNextAllocation(bool) {}
 void trap() {}
 }  // namespace bench
@@ -30,12 +34,29 @@ namespace {
 std::atomic<std::uint64_t> g_cxx{0};
 std::atomic<std::uint64_t> g_c{0};
 std::atomic<bool> g_trap{false};
+// What operator new holds now, and the most it held since the last reset.
+std::atomic<std::int64_t> g_live{0};
+std::atomic<std::int64_t> g_peak{0};
+
+void held(void* p) {
+    const auto now = g_live.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed) +
+                     static_cast<std::int64_t>(malloc_usable_size(p));
+    for (auto peak = g_peak.load(std::memory_order_relaxed);
+         now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed);) {
+    }
+}
+
+void release(void* p) {
+    if (p) g_live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    __libc_free(p);
+}
 
 void* allocate(std::size_t size) {
     g_cxx.fetch_add(1, std::memory_order_relaxed);
     if (g_trap.load(std::memory_order_relaxed)) bench::trap();
     void* p = __libc_malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
+    held(p);
     return p;
 }
 
@@ -44,8 +65,11 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment) {
     if (g_trap.load(std::memory_order_relaxed)) bench::trap();
     void* p = __libc_memalign(static_cast<std::size_t>(alignment), size ? size : 1);
     if (!p) throw std::bad_alloc();
+    held(p);
     return p;
 }
+
+std::int64_t g_peakBase = 0;
 
 }  // namespace
 
@@ -56,6 +80,16 @@ AllocCounts allocCounts() {
 }
 
 void trapNextAllocation(bool on) { g_trap.store(on, std::memory_order_relaxed); }
+
+void resetHeapPeak() {
+    g_peakBase = g_live.load(std::memory_order_relaxed);
+    g_peak.store(g_peakBase, std::memory_order_relaxed);
+}
+
+std::uint64_t heapPeakAbove() {
+    const std::int64_t above = g_peak.load(std::memory_order_relaxed) - g_peakBase;
+    return above > 0 ? static_cast<std::uint64_t>(above) : 0;
+}
 
 // Kept out of line and visible: `break bench::trap` in gdb.
 __attribute__((noinline)) void trap() { asm volatile(""); }
@@ -113,17 +147,17 @@ void* operator new[](std::size_t size, std::align_val_t alignment, const std::no
     }
 }
 
-void operator delete(void* p) noexcept { __libc_free(p); }
-void operator delete[](void* p) noexcept { __libc_free(p); }
-void operator delete(void* p, std::size_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { __libc_free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { __libc_free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { __libc_free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free(p); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
 
 #endif  // __SANITIZE_ADDRESS__

@@ -98,7 +98,7 @@ def google_benchmark(build, reps, min_time, work, name=None):
             continue
         name = b.get("run_name", b["name"]).replace("/real_time", "")
         s.add(("gb", name), b["real_time"] * scale[b.get("time_unit", "ns")])
-        for counter in ("allocs_per_frame", "c_allocs", "frames"):
+        for counter in ("allocs_per_frame", "c_allocs", "frames", "peak_heap_kb"):
             if counter in b:
                 s.add((counter, name), b[counter])
         if name == "BM_FrameStep/level2_densest":
@@ -282,6 +282,26 @@ def rows_of(s):
             ms = median(("started", level))
             row("started/%d" % level, "LevelScene_%d::create(), first of the process, fonts started" % level,
                 "%.2f ms" % ms, "<= 5 ms", ms <= 5, ms)
+
+    # Line breaking of one long paragraph (the engine's label takes any text).
+    shapes = [("cjk_wide", "CJK, 100 a line"), ("cjk_three_lines", "CJK, three lines"),
+              ("cjk_one_a_line", "CJK, one a line"), ("words", "words, 60 letters a line")]
+    for key, label in shapes:
+        name = "BM_TextLayout/" + key
+        if have(("gb", name), ("peak_heap_kb", name)):
+            ms = median(("gb", name)) / 1000
+            row("text/" + key, "text layout, 10,000 characters, %s: time, most heap held" % label,
+                "%.1f ms, %.0f KB" % (ms, median(("peak_heap_kb", name))), "<= 50 ms", ms <= 50, ms)
+    for key, label in (("cjk_wide", "CJK, 100 a line"), ("words", "words")):
+        name = "BM_TextLayoutFont/" + key
+        if have(("gb", name), ("peak_heap_kb", name)):
+            ms = median(("gb", name)) / 1000
+            row("text_font/" + key, "  the same with the game's fonts (SDL_ttf), " + label,
+                "%.1f ms, %.0f KB" % (ms, median(("peak_heap_kb", name))), "-", None, ms)
+    lengths = sorted((int(k[1].split("/")[1]), k[1]) for k in v if k[0] == "gb" and k[1].startswith("BM_TextLayoutLength/"))
+    if lengths:
+        row("text/growth", "  growth with the length, CJK 100 a line (characters: ms)",
+            ", ".join("%d: %.1f" % (n, median(("gb", k)) / 1000) for n, k in lengths), "-", None)
 
     # Allocations in ordinary frames (no slide woken or retired).
     for kind, prefix in (("headless", "BM_FrameStep/"), ("with drawing", "BM_FrameDrawn/")):

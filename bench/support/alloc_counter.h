@@ -15,6 +15,12 @@ struct AllocCounts {
 
 AllocCounts allocCounts();
 
+/// The most heap that operator new held at once since the last
+/// resetHeapPeak(), above what it held then, in bytes (the blocks' usable
+/// sizes, as the allocator hands them out). Zero under the sanitizers.
+void resetHeapPeak();
+std::uint64_t heapPeakAbove();
+
 /// While set, every allocation calls `trap()` (a place for a debugger breakpoint).
 void trapNextAllocation(bool on);
 void trap();
