@@ -115,6 +115,37 @@
     });
   }
 
+  // --- a replay's taps file (a test hook) --------------------------------------
+  // Only a file of this site is fetched: a path without a scheme, without
+  // "//" and without "..", that stays in the site's folder on its origin
+  // and is not redirected elsewhere. Anything else, a file that cannot be
+  // fetched and one larger than a plan can be (8 MiB, as the simulator
+  // takes) is named on the console and the game starts as usual, as for a
+  // bad seed or level; a file that is not a plan is named by the game.
+  var kMaxTapsBytes = 8 * 1024 * 1024;
+  function tapsFile(value) {
+    var refuse = function (why) {
+      console.warn('pelmora: taps=' + value + ' ' + why + '; the game starts without a replay');
+      return Promise.resolve(null);
+    };
+    var url = null;
+    if (/^[A-Za-z0-9_.~\/-]+$/.test(value) && value.indexOf('//') < 0 && value.indexOf('..') < 0) {
+      url = new URL(value, location.href);
+      var folder = new URL('.', location.href).pathname;
+      if (url.origin !== location.origin || url.pathname.indexOf(folder) !== 0) url = null;
+    }
+    if (!url) return refuse('is not a file of this site (a path inside it, without a scheme, "//" or "..")');
+    return fetch(url.pathname, { cache: 'no-cache', redirect: 'error', credentials: 'same-origin' })
+      .then(function (response) {
+        if (!response.ok) throw new Error('the server answered ' + response.status + ' ' + response.statusText);
+        return response.text();
+      }).then(function (text) {
+        return text.length > kMaxTapsBytes ? refuse('is larger than 8 MiB') : text;
+      }, function (error) {
+        return refuse('could not be fetched (' + (error && error.message || error) + ')');
+      });
+  }
+
   function runScript(name, text) {
     var script = document.createElement('script');
     script.textContent = text + '\n//# sourceURL=' + name;
@@ -214,7 +245,7 @@
             wireBytes(files.program.wasm.file, files.program.wasm.bytes) +
             wireBytes(common.data, common.bytes) + wireBytes(common.js, common.jsBytes) +
             wireBytes(set.data, set.bytes) + wireBytes(set.js, set.jsBytes);
-    var taps = params.taps ? fetchFile(params.taps, true) : Promise.resolve(null);
+    var taps = 'taps' in params ? tapsFile(params.taps) : Promise.resolve(null);
     return Promise.all([
       load(files.program.wasm.file, false), load(files.program.js.file, true),
       load(common.data, false), load(common.js, true),
@@ -226,6 +257,7 @@
       data[set.data] = got[4];
       var parameters = {};
       for (var k in params) parameters[k] = params[k];
+      delete parameters.taps;
       if (got[6] !== null) parameters.taps = got[6];  // the file's text in place of its URL
       parameters.pictures = pictures;  // the only set the game has
       window.Module = {

@@ -304,7 +304,8 @@ int startTestHooks() {
             std::sort(h.taps.begin(), h.taps.end());
             h.replaying = true;
         } else {
-            engine::logError("hooks", "the taps file, line " + error + "; no replay");
+            // As for a bad seed or level: said, and the game starts as usual.
+            engine::logWarning("hooks", "the taps file, line " + error + "; the game starts without a replay");
         }
     }
 
