@@ -24,6 +24,9 @@ engine::platform::Config GameApplication::platformConfig() {
     // must fit the 384-point panels), Chinese in WenQuanYi Micro Hei.
     config.fontFamilies = {"DejaVu Sans Condensed", "DejaVu Sans", "WenQuanYi Micro Hei"};
     config.settingsFile = "settings.txt";
+    // The page's background around the play area is the same night blue.
+    config.surroundColor = COLOR_SURROUND;
+    config.returnHint = {{"en", "Tap to go on"}, {"zh", "点击继续"}};
     return config;
 }
 
@@ -69,6 +72,9 @@ bool GameApplication::onLaunch() {
     // shows more sky and earth instead (the scenery reaches that far).
     controller.setDesignResolutionSize(DESIGN_SIZE.width, DESIGN_SIZE.height, engine::ResolutionPolicy::FILL_AND_CROP_KEEP_WIDTH);
     controller.setTallFrames(TALL_SCREEN_BELOW, SCENERY_REACH);
+    // A wider window (a desktop window made wide, a tablet) shows the game in
+    // a portrait column; a page lays its canvas out in that shape itself.
+    controller.setColumnShape(COLUMN_SHAPE);
 
     // 3.-5. The picture set by the screen height, and its scale.
     // A page fetches only one set, chosen by the same rule before the program

@@ -26,6 +26,8 @@ inline constexpr engine::Color4B COLOR_HUD_TEXT{255, 255, 255, 255};
 inline constexpr engine::Color4B COLOR_FLAG_TEXT{252, 219, 140, 255};
 inline constexpr engine::Color3B COLOR_BUTTON_TITLE{255, 255, 255};
 inline constexpr engine::Color3B COLOR_TRANSITION{0, 0, 0};
+/// Around the game where the screen is not its shape (web/index.html's background).
+inline constexpr engine::Color4B COLOR_SURROUND{16, 22, 31, 255};
 /// The candy count floats over the clouds and the sky, whose light tones its
 /// pale text colour does not stand out from (about 1.6:1): an outline in the
 /// art's ink colour puts the text on a dark edge of its own (10:1).
@@ -39,6 +41,8 @@ inline constexpr float GROUND_LINE_Y = DESIGN_SIZE.height * 0.5f - 222.0f;
 /// Screens narrower than 9:16 are tall: they show the whole design width and
 /// more sky and earth; 9:16 itself and wider ones fill and crop.
 inline constexpr float TALL_SCREEN_BELOW = 9.0f / 16.0f;
+/// Screens wider than 9:16 show the game in a centred column of that shape.
+inline constexpr float COLUMN_SHAPE = 9.0f / 16.0f;
 /// How far past the design area's top and bottom the scenery reaches, for
 /// screens taller than the design (the view keeps the whole width there and
 /// shows more sky and earth): 128 points covers every phone up to 1:2.44, past

@@ -1,10 +1,12 @@
 // Window input: window size, window -> design mapping (cropped, high-DPI),
 // mouse / finger / key events as the engine's single touch, queued for the
-// next frame, and the tap keys choosing a point no widget covers.
+// next frame, the tap keys and touches beside the game choosing a point no
+// widget covers, and the wait for the first press after the background.
 #include <vector>
 
 #include "desktop_support.h"
 #include "input.h"
+#include "return_gate.h"
 
 using namespace engine;
 using namespace desktoptest;
@@ -299,6 +301,130 @@ TEST_F(InputTest, TapKeysAvoidVisibleWidgets) {
     const Vec2 bottom = desktop::findFreeTapPoint(_scene, viewport);
     EXPECT_NEAR(bottom.x, 192, 0.01f);
     EXPECT_NEAR(bottom.y, 682 * 0.05f, 0.01f);
+}
+
+TEST_F(InputTest, ATouchBesideTheGameIsATouchOfTheGameWhereNoWidgetIs) {
+    // A wide window: the game stands in a 405 x 720 column in the middle.
+    loadTestSheet();
+    SceneController& controller = SceneController::instance();
+    controller.setColumnShape(9.0f / 16.0f);
+    controller.setView(std::make_unique<HeadlessView>(Size(1280, 720)));
+    const Viewport v = controller.getViewport();
+    ASSERT_TRUE(v.hasSurround());
+    // A button in the top-right corner, where the sound button is, at the column's edge.
+    Button* corner = Button::create("white", "white");
+    ASSERT_NE(corner, nullptr);
+    corner->setAnchorPoint(Vec2(1, 1));
+    corner->setScale(10);  // 40 x 40 points
+    corner->setPosition(384, 682);
+    int pressed = 0;
+    corner->addTouchEventListener([&](Ref*, TouchEventType type) { pressed += type == TouchEventType::BEGAN; });
+    _scene->addChild(corner);
+    const Vec2 free = desktop::findFreeTapPoint(_scene, v);
+    const Size window(1280, 720);
+
+    // A click in the right margin at the button's height: a touch of the game
+    // at the free point, never the button; a drag moves on from there.
+    _router.handle(mouse(SDL_MOUSEBUTTONDOWN, 1250, 10), window, v);
+    _router.handle(mouse(SDL_MOUSEMOTION, 1250, 60), window, v);
+    _router.handle(mouse(SDL_MOUSEBUTTONUP, 1250, 60), window, v);
+    // A finger in the left margin, and a touch the page saw beside its canvas.
+    _router.handle(finger(SDL_FINGERDOWN, 1, 0.02f, 0.5f), window, v);
+    _router.handle(finger(SDL_FINGERUP, 1, 0.02f, 0.5f), window, v);
+    _router.pageTouch(sdl::TouchPhase::BEGAN, Vec2(-30, 300), v);
+    _router.pageTouch(sdl::TouchPhase::ENDED, Vec2(-30, 300), v);
+    // Inside the column a click lands where it is.
+    _router.handle(mouse(SDL_MOUSEBUTTONDOWN, 640, 360), window, v);
+    drawFrame();
+    ASSERT_EQ(_seen.size(), 8u);
+    EXPECT_FALSE(corner->hitTest(free));
+    for (int i : {0, 3, 5}) {
+        EXPECT_EQ(_seen[i].kind, 'b') << i;
+        EXPECT_NEAR(_seen[i].at.x, free.x, 0.01f) << i;
+        EXPECT_NEAR(_seen[i].at.y, free.y, 0.01f) << i;
+    }
+    EXPECT_EQ(_seen[1].kind, 'm');
+    EXPECT_NEAR(_seen[1].at.y, free.y - 50 / v.scale, 0.01f);
+    EXPECT_NEAR(_seen[1].at.x, free.x, 0.01f);
+    EXPECT_EQ(_seen[2].kind, 'e');
+    EXPECT_EQ(_seen[7].kind, 'b');
+    EXPECT_NEAR(_seen[7].at.x, 192, 1);
+    EXPECT_NEAR(_seen[7].at.y, 341, 1);
+    EXPECT_EQ(pressed, 0);
+}
+
+/// An application that counts its hooks and stops its frames in the background, as the game does.
+struct HookCounter : Application {
+    int backgrounds = 0, foregrounds = 0;
+    bool onLaunch() override { return true; }
+    void onBackground() override {
+        ++backgrounds;
+        SceneController::instance().stopAnimation();
+    }
+    void onForeground() override {
+        ++foregrounds;
+        SceneController::instance().startAnimation();
+    }
+};
+
+TEST_F(InputTest, BackFromTheBackgroundTheGameWaitsUnderAHintAndItsFirstPressReachesNothing) {
+    useOffscreen(Size(384, 682), Size(384, 682));
+    _scene->addChild(ColorLayer::create(Color4B(20, 120, 200, 255)), -1);
+    HookCounter app;
+    FrameClock clock;
+    platform::backend::ReturnGate gate(clock, app, _router, "Tap to go on");
+    drawFrame();
+    const Color4B lit = pixel(192, 100);
+
+    // A touch held when the game goes away is cancelled; nothing comes back with it.
+    send(mouse(SDL_MOUSEBUTTONDOWN, 100, 100));
+    gate.away();
+    EXPECT_EQ(app.backgrounds, 1);
+    EXPECT_TRUE(clock.inBackground());
+    EXPECT_FALSE(gate.takes(mouse(SDL_MOUSEBUTTONUP, 100, 100)));  // away, not waiting: the router's
+    gate.back();
+    ASSERT_TRUE(gate.isWaiting());
+    EXPECT_EQ(app.foregrounds, 0);
+
+    // The frozen frame, dimmed, with the hint low in the middle.
+    gate.draw();
+    const Color4B dim = pixel(192, 100);
+    EXPECT_LT(dim.b, lit.b - 40) << describe(dim);
+    EXPECT_GT(dim.b, 40) << describe(dim);  // the game still shows through
+    int bright = 0;
+    for (int y = 682 - 170; y < 682 - 100; ++y)
+        for (int x = 100; x < 284; ++x) bright += pixel(x, y).r > 200;
+    EXPECT_GT(bright, 50) << "no hint text in its band";
+    keepPicture("return_hint");
+
+    // Every input is the gate's; a finger's mouse twin does not wake the game,
+    // the finger does, and that press is no touch of the game.
+    EXPECT_TRUE(gate.takes(mouse(SDL_MOUSEMOTION, 10, 10)));
+    EXPECT_TRUE(gate.takes(mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID)));
+    EXPECT_TRUE(gate.isWaiting());
+    EXPECT_TRUE(gate.takes(finger(SDL_FINGERDOWN, 2, 0.5f, 0.5f)));
+    EXPECT_FALSE(gate.isWaiting());
+    EXPECT_EQ(app.foregrounds, 1);
+    EXPECT_FALSE(clock.inBackground());
+    EXPECT_EQ(SceneController::instance().getOverlay(), nullptr);
+    // Its release is left to the router, which holds no touch for it.
+    EXPECT_FALSE(gate.takes(finger(SDL_FINGERUP, 2, 0.5f, 0.5f)));
+    send(finger(SDL_FINGERUP, 2, 0.5f, 0.5f));
+    send(key(SDL_KEYDOWN, SDLK_UP));  // the next press is the game's
+    drawFrame();
+    ASSERT_EQ(_seen.size(), 3u);
+    EXPECT_EQ(_seen[0].kind, 'b');  // the touch held when it went away...
+    EXPECT_EQ(_seen[1].kind, 'c');  // ...cancelled
+    EXPECT_EQ(_seen[2].kind, 'b');
+    EXPECT_EQ(pixel(192, 100), lit);
+
+    // A key wakes it too; shown again without having gone away, nothing waits.
+    gate.away();
+    gate.back();
+    EXPECT_TRUE(gate.takes(key(SDL_KEYDOWN, SDLK_a)));
+    EXPECT_EQ(app.foregrounds, 2);
+    gate.back();
+    EXPECT_FALSE(gate.isWaiting());
 }
 
 }  // namespace

@@ -351,6 +351,33 @@ TEST_F(PictureTest, ViewportCropsTheDesignAreaOfAWideFrame) {
     expectSamples(*_view, {{4, 196, kRed}, {36, 164, kRed}, {44, 196, kBlack}, {4, 156, kBlack}}, "wide frame");
 }
 
+TEST_F(PictureTest, ASceneInAFrameOfAnotherShapeShowsWhatItWasBuiltForWithTheSurroundAround) {
+    // Built for 100 x 100 points on 200 x 200 pixels; the frame becomes
+    // 400 x 200: the scene fills the middle 200 x 200, and what it draws past
+    // its part of the plane (a backdrop reaching far out) is covered.
+    const Color4B surround(16, 22, 31, 255);
+    SceneController::instance().setSurroundColor(surround);
+    ColorLayer* backdrop = ColorLayer::create(Color4B(255, 0, 0, 255), 300, 300);
+    backdrop->setPosition(-100, -100);
+    _scene->addChild(backdrop);
+    ColorLayer* corner = ColorLayer::create(Color4B(0, 255, 0, 255), 10, 10);
+    _scene->addChild(corner);
+    useOffscreen(Size(400, 200), Size(100, 100));
+    drawFrame();
+    keepPicture("kept_shape");
+    expectSamples(*_view,
+                  {{50, 100, surround}, {99, 100, surround}, {100, 100, kRed}, {299, 100, kRed}, {300, 100, surround},
+                   {104, 196, kGreen}, {104, 4, kRed}},
+                  "the scene kept in the middle");
+    // The next scene is built for the new frame and fills it.
+    Scene* next = Scene::create();
+    next->addChild(ColorLayer::create(Color4B(0, 0, 255, 255), 100, 100));
+    SceneController::instance().replaceScene(next);
+    drawFrame();
+    expectSamples(*_view, {{10, 180, kBlue}, {390, 180, kBlue}}, "the next scene");
+    SceneController::instance().setSurroundColor(kBlack);
+}
+
 TEST_F(PictureTest, SavedPngHoldsTheFrame) {
     _scene->addChild(ColorLayer::create(Color4B(10, 20, 30, 255)));
     drawFrame();

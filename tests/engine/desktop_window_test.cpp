@@ -1,7 +1,9 @@
 // The real window, run under Xvfb: it opens titled as asked, portrait and
 // within the screen, draws the scene, runs frames with real time, sends key
-// taps to the game as touches, and quits cleanly on Escape or when closed.
-// Skips itself (exit code 77) when there is no display.
+// taps to the game as touches, and quits cleanly on Escape or when closed;
+// resized, it keeps the scene whole and takes clicks beside it; restored
+// from minimised, it waits for a click that reaches nothing. Skips itself
+// (exit code 77) when there is no display.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -43,14 +45,65 @@ private:
     std::function<void(float)> _tick;
 };
 
+constexpr Color4B kSurround{16, 22, 31, 255};
+
 platform::Config smokeConfig() {
     platform::Config config;
     config.organisation = "pelmora-tests";
     config.app = "window-smoke";
     config.windowTitle = "Pelmora";
     config.fontFamilies = {"DejaVu Sans"};
+    config.surroundColor = kSurround;
+    config.returnHint = {{"en", "Tap to go on"}};
     return config;
 }
+
+void pushWindowEvent(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+}
+
+/// A left click at window coordinates.
+void pushClick(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+sdl::WindowView* theWindow() { return dynamic_cast<sdl::WindowView*>(SceneController::instance().getView()); }
+
+/// What the window shows now: the scene drawn as a frame would draw it,
+/// read back before it is presented.
+struct Shot {
+    SDL_Surface* pixels = nullptr;
+    Shot() {
+        SceneController& controller = SceneController::instance();
+        sdl::WindowView* window = theWindow();
+        const Size frame = window->getFrameSize();
+        window->beginFrame(controller.getViewport());
+        controller.getRunningScene()->visit(*window->getRenderer(), Affine::identity(), 255, false);
+        dynamic_cast<sdl::SdlRenderer*>(window->getRenderer())->coverSurround(controller.getSurroundColor());
+        pixels = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(frame.width), static_cast<int>(frame.height), 32,
+                                                SDL_PIXELFORMAT_ARGB8888);
+        SDL_RenderReadPixels(window->sdlRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->pixels, pixels->pitch);
+    }
+    ~Shot() { SDL_FreeSurface(pixels); }
+    Color4B at(int x, int y) const {
+        Uint32 p = static_cast<Uint32*>(pixels->pixels)[y * (pixels->pitch / 4) + x];
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(p, pixels->format, &r, &g, &b, &a);
+        return Color4B(r, g, b, a);
+    }
+};
 
 void pushKey(Uint32 type, SDL_Keycode sym) {
     SDL_Event e{};
@@ -67,11 +120,14 @@ struct Record {
     double seconds = 0;
     float largestStep = 0;
     std::vector<char> touches;
+    std::vector<Vec2> touchedAt;
     std::string title;
     Size windowSize, frameSize, usable;
     Color4B middle, corner;
     std::string renderer;
     int backgrounds = 0, foregrounds = 0;
+    int framesAtBackground = -1, framesAtForeground = -1;
+    std::size_t touchesAtForeground = 0;
 };
 
 class SmokeApp : public Application {
@@ -105,8 +161,9 @@ public:
         scene->addChild(title);
         Layer* touchLayer = Layer::create();
         TouchListener* listener = TouchListener::create();
-        listener->onTouchBegan = [this](Touch*, Event*) {
+        listener->onTouchBegan = [this](Touch* touch, Event*) {
             _record.touches.push_back('b');
+            _record.touchedAt.push_back(touch->getLocation());
             return true;
         };
         listener->onTouchEnded = [this](Touch*, Event*) { _record.touches.push_back('e'); };
@@ -124,10 +181,13 @@ public:
     }
     void onBackground() override {
         ++_record.backgrounds;
+        _record.framesAtBackground = _record.frames;
         SceneController::instance().stopAnimation();
     }
     void onForeground() override {
         ++_record.foregrounds;
+        _record.framesAtForeground = _record.frames;
+        _record.touchesAtForeground = _record.touches.size();
         SceneController::instance().startAnimation();
     }
 
@@ -199,19 +259,12 @@ TEST(DesktopWindow, OpensTitledRunsFramesTakesKeyTapsAndQuitsOnEscape) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
-TEST(DesktopWindow, ClosingTheWindowQuitsAndMinimisingPausesTheGame) {
+TEST(DesktopWindow, ClosingTheWindowQuitsAndAFocusChangePausesNothing) {
     ASSERT_TRUE(platform::install(smokeConfig()));
     Record record;
     SmokeApp app(record, [](int frame) {
-        if (frame == 10) {
-            // The window manager says the window was minimised, then restored.
-            SDL_Event e{};
-            e.type = SDL_WINDOWEVENT;
-            e.window.event = SDL_WINDOWEVENT_MINIMIZED;
-            SDL_PushEvent(&e);
-            e.window.event = SDL_WINDOWEVENT_RESTORED;
-            SDL_PushEvent(&e);
-        }
+        if (frame == 5) pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+        if (frame == 8) pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
         if (frame == 15) {
             SDL_Event e{};
             e.type = SDL_QUIT;
@@ -221,8 +274,96 @@ TEST(DesktopWindow, ClosingTheWindowQuitsAndMinimisingPausesTheGame) {
     EXPECT_EQ(platform::run(app), 0);
     EXPECT_GE(record.frames, 15);
     EXPECT_LE(record.frames, 18);
+    EXPECT_EQ(record.backgrounds, 0);
+    EXPECT_EQ(record.foregrounds, 0);
+}
+
+Uint32 clickInTheMiddle(Uint32, void*) {
+    // From the timer's thread: SDL's event queue takes pushes from any thread.
+    pushClick(100, 200);
+    return 0;
+}
+
+TEST(DesktopWindow, RestoredFromMinimisedTheGameWaitsForAClickThatReachesNothing) {
+    ASSERT_TRUE(platform::install(smokeConfig()));
+    Record record;
+    int resumedAt = 0;
+    SmokeApp app(record, [&](int frame) {
+        if (frame == 10) {
+            pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+            pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+            // Frames stop now; a click comes from outside the frames, later
+            // than the restore in the queue however busy the machine is.
+            SDL_AddTimer(300, clickInTheMiddle, nullptr);
+        }
+        if (record.foregrounds == 1 && resumedAt == 0) resumedAt = frame;
+        if (resumedAt && frame == resumedAt + 5) pushClick(100, 200);
+        if (resumedAt && frame == resumedAt + 15) {
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+        }
+    });
+    EXPECT_EQ(platform::run(app), 0);
     EXPECT_EQ(record.backgrounds, 1);
     EXPECT_EQ(record.foregrounds, 1);
+    // Not a frame between the restore and the click that woke the game...
+    EXPECT_EQ(record.framesAtForeground, record.framesAtBackground);
+    // ...and that click reached nothing; the next one is the game's.
+    EXPECT_EQ(record.touchesAtForeground, 0u);
+    EXPECT_EQ(record.touches, (std::vector<char>{'b', 'e'}));
+}
+
+TEST(DesktopWindow, ResizedTheSceneStaysWholeAndAClickBesideItTouchesTheGame) {
+    ASSERT_TRUE(platform::install(smokeConfig()));
+    Record record;
+    bool resized = false, checked = false;
+    Rect area;
+    Color4B corner, middle, sceneCorner;
+    SmokeApp app(record, [&](int frame) {
+        SceneController& controller = SceneController::instance();
+        sdl::WindowView* window = theWindow();
+        if (frame == 5) {
+            // All of it on the 1280 x 1024 screen, so that every pixel is the window's.
+            SDL_SetWindowPosition(window->window(), 0, 0);
+            SDL_SetWindowSize(window->window(), 1280, 720);
+        }
+        if (!resized && window->getFrameSize() == Size(1280, 720)) {
+            resized = true;
+            const Viewport v = controller.getViewport();
+            area = v.area;
+            const Shot shot;
+            corner = shot.at(2, 2);
+            middle = shot.at(640, 500);
+            sceneCorner = shot.at(static_cast<int>(area.minX()) + 4, static_cast<int>(area.maxY()) - 4);
+            pushClick(30, 400);  // in the left margin
+        }
+        if (resized && !checked && record.touches.size() == 2) {
+            checked = true;
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+        }
+        if (frame == 2000) {  // a resize that never came
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+        }
+    });
+    EXPECT_EQ(platform::run(app), 0);
+    ASSERT_TRUE(resized) << "the window never became 1280 x 720";
+    // The scene built for the portrait window, whole and centred in the wide one...
+    EXPECT_EQ(area.size.height, 720);
+    EXPECT_NEAR(area.midX(), 640, 1);
+    EXPECT_EQ(corner, kSurround);
+    EXPECT_EQ(middle, Color4B(20, 120, 200, 255));
+    EXPECT_EQ(sceneCorner, Color4B(250, 200, 0, 255));
+    // ...and the click beside it is a touch of the game, where no widget is.
+    ASSERT_TRUE(checked);
+    ASSERT_EQ(record.touchedAt.size(), 1u);
+    EXPECT_NEAR(record.touchedAt[0].x, 192, 1);
+    EXPECT_GT(record.touchedAt[0].y, 0);
+    EXPECT_LT(record.touchedAt[0].y, 682);
 }
 
 TEST(DesktopWindow, ALaunchThatFailsGivesExitCodeOne) {

@@ -250,4 +250,97 @@ TEST_F(SceneTest, TallFramesKeepTheWholeWidthAndReachUpAndDown) {
     EXPECT_NEAR(controller.getVisibleSize().height, 1280 / 1.875f, 0.01f);
 }
 
+TEST_F(SceneTest, ABuiltSceneKeepsItsShapeWhenTheFrameChangesAndTheNextTakesTheNewOne) {
+    // Phones turned both ways (a page's canvas is a portrait column on its
+    // side), a 2x phone's page opened on a 3x one, a desktop window resized.
+    auto& controller = SceneController::instance();
+    controller.setDesignResolutionSize(384, 682, ResolutionPolicy::FILL_AND_CROP_KEEP_WIDTH);
+    controller.setTallFrames(9.0f / 16.0f, 128);
+    controller.setColumnShape(9.0f / 16.0f);
+    struct Case {
+        const char* change;
+        Size from, to;
+    } cases[] = {
+        {"390x844 at 3x turned on its side", {1170, 2532}, {658, 1170}},
+        {"... and upright again", {658, 1170}, {1170, 2532}},
+        {"360x640 at 2x to 390x844 at 3x", {720, 1280}, {1170, 2532}},
+        {"desktop 1280x720 to 720x1280", {1280, 720}, {720, 1280}},
+        {"desktop 720x1280 to 1280x720", {720, 1280}, {1280, 720}},
+        {"the browser's bars hidden", {1080, 2100}, {1080, 2400}},
+    };
+    for (const Case& c : cases) {
+        auto* view = new HeadlessView(c.from);
+        controller.setView(std::unique_ptr<View>(view));
+        Scene* scene = Scene::create();
+        controller.runWithScene(scene);
+        const Rect built(controller.getVisibleOrigin(), controller.getVisibleSize());
+        ASSERT_TRUE(scene->getBuiltForArea());
+        EXPECT_EQ(*scene->getBuiltForArea(), built) << c.change;
+
+        view->setFrameSize(c.to);
+        const Viewport v = controller.getViewport();
+        // The scene still shows what it was built for...
+        EXPECT_NEAR(v.visibleOrigin.x, built.origin.x, 0.01f) << c.change;
+        EXPECT_NEAR(v.visibleOrigin.y, built.origin.y, 0.01f) << c.change;
+        EXPECT_NEAR(v.visibleSize.width, built.size.width, 0.01f) << c.change;
+        EXPECT_NEAR(v.visibleSize.height, built.size.height, 0.01f) << c.change;
+        // ...whole, inside the new frame, as large as fits, centred.
+        for (const Vec2 corner : {built.origin, Vec2(built.maxX(), built.maxY())}) {
+            const Vec2 px = v.designToPixel(corner);
+            EXPECT_GE(px.x, -0.5f) << c.change;
+            EXPECT_LE(px.x, c.to.width + 0.5f) << c.change;
+            EXPECT_GE(px.y, -0.5f) << c.change;
+            EXPECT_LE(px.y, c.to.height + 0.5f) << c.change;
+        }
+        EXPECT_TRUE(v.area.size.width == c.to.width || v.area.size.height == c.to.height) << c.change;
+        EXPECT_NEAR(v.area.midX(), c.to.width / 2, 0.5f) << c.change;
+        EXPECT_NEAR(v.area.midY(), c.to.height / 2, 0.5f) << c.change;
+        // Touches land where the scene is drawn.
+        const Vec2 middle = v.pixelToDesign(Vec2(v.area.midX(), v.area.midY()));
+        EXPECT_NEAR(middle.x, built.midX(), 0.5f) << c.change;
+        EXPECT_NEAR(middle.y, built.midY(), 0.5f) << c.change;
+
+        // The next scene is built for the new frame and fills it as a fresh start would.
+        Scene* next = Scene::create();
+        controller.replaceScene(next);
+        frames(1);
+        ASSERT_EQ(controller.getShownScene(), next);
+        const Viewport fresh = controller.getViewport();
+        const Viewport fit = controller.getFrameViewport();
+        EXPECT_EQ(fresh.area, fit.area) << c.change;
+        EXPECT_EQ(fresh.visibleSize, fit.visibleSize) << c.change;
+        controller.end();
+    }
+}
+
+TEST_F(SceneTest, WideFramesShowTheGameInACentredColumn) {
+    auto& controller = SceneController::instance();
+    controller.setDesignResolutionSize(384, 682, ResolutionPolicy::FILL_AND_CROP_KEEP_WIDTH);
+    controller.setTallFrames(9.0f / 16.0f, 128);
+    controller.setColumnShape(9.0f / 16.0f);
+    struct Case {
+        Size frame;
+        Rect area;
+    } cases[] = {
+        {{1280, 720}, {438, 0, 405, 720}},
+        {{2532, 1170}, {937, 0, 658, 1170}},
+        {{1536, 2048}, {192, 0, 1152, 2048}},  // a tablet: 4:3 is wider than 9:16 too
+        {{720, 1280}, {0, 0, 720, 1280}},      // 9:16 itself fills
+        {{658, 1170}, {0, 0, 658, 1170}},      // a page's column canvas, a rounded pixel narrower
+        {{659, 1170}, {0, 0, 659, 1170}},      // ... or a rounded pixel wider
+    };
+    for (const Case& c : cases) {
+        controller.setView(std::make_unique<HeadlessView>(c.frame));
+        const Viewport v = controller.getViewport();
+        EXPECT_EQ(v.area, c.area) << c.frame.width << "x" << c.frame.height;
+        EXPECT_NEAR(v.visibleSize.height * v.scale, c.area.size.height, 0.05f);
+        EXPECT_NEAR(v.visibleSize.width * v.scale, c.area.size.width, 0.05f);
+        // The area's corners are the visible rectangle's.
+        const Vec2 bottomLeft = v.pixelToDesign(Vec2(c.area.minX(), c.area.maxY()));
+        EXPECT_NEAR(bottomLeft.x, v.visibleOrigin.x, 0.01f);
+        EXPECT_NEAR(bottomLeft.y, v.visibleOrigin.y, 0.01f);
+        EXPECT_EQ(v.hasSurround(), c.area.size.width < c.frame.width);
+    }
+}
+
 }  // namespace

@@ -6,9 +6,11 @@
 #include "app/ResManager.h"
 #include "app/SoundManager.h"
 #include "app/TextFormat.h"
+#include "play/PlayProbe.h"
 #include "scenes/BaseLevelScene.h"
 #include "scenes/LevelScene.h"
 #include "scenes/LevelScene_1.h"
+#include "sprites/TomSprite.h"
 
 using namespace engine;
 using gametest::GameTest;
@@ -66,14 +68,15 @@ bool inside(const Rect& inner, const Rect& outer) {
 bool same(const Rect& a, const Rect& b) { return inside(a, b) && inside(b, a); }
 
 TEST_F(AppTest, TallPhonesSeeTheWholeWidthWithTheHudInItsCornerAndTheDialogsInside) {
-    // Screens taller than 9:16 keep all 384 points across; 9:16 and the wide
-    // desktop window fill and crop as they always did.
+    // Screens taller than 9:16 keep all 384 points across; 9:16 fills and
+    // crops as it always did, and so does the portrait column that a wide
+    // desktop window gives the game (405 x 720 pixels of it).
     struct Case {
         Size frame;
         float visibleWidth;
     } cases[] = {
         {{1080, 2400}, 384}, {{1170, 2532}, 384}, {{1082, 2402}, 384}, {{720, 1280}, 682 * 720 / 1280.0f},
-        {{1280, 720}, 384},
+        {{1280, 720}, 682 * 405 / 720.0f},
     };
     for (const Case& c : cases) {
         SceneController::instance().reset();
@@ -99,6 +102,94 @@ TEST_F(AppTest, TallPhonesSeeTheWholeWidthWithTheHudInItsCornerAndTheDialogsInsi
         level->showMessageDialog(GAME_STATE_LOST_CANDY, 0);
         EXPECT_TRUE(same(worldBox(level->getMessageDialog()), visible)) << at;
         EXPECT_TRUE(inside(worldBox(level->getMessageDialog()->getChildren()[0]), visible)) << at;
+    }
+}
+
+/// A node's box in frame pixels as the viewport draws it now.
+Rect pixelBox(const Node* node, const Viewport& v) {
+    const Rect world = worldBox(node);
+    const Vec2 a = v.designToPixel(world.origin), b = v.designToPixel(Vec2(world.maxX(), world.maxY()));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+TEST_F(AppTest, AFrameThatChangesShapeKeepsEveryNodeOnTheScreenAndTheRunGoingOn) {
+    // Phones turned both ways (a page's canvas becomes a portrait column on
+    // a phone's side), a 2x phone's page moved to a 3x one, a desktop window
+    // resized: at the tip dialog, in a run and at the message dialog.
+    struct Case {
+        const char* change;
+        Size from, to;
+    } cases[] = {
+        {"390x844 3x upright, turned", {1170, 2532}, {658, 1170}},
+        {"390x844 3x on its side, turned upright", {658, 1170}, {1170, 2532}},
+        {"360x640 2x to 390x844 3x", {720, 1280}, {1170, 2532}},
+        {"desktop 1280x720 to 720x1280", {1280, 720}, {720, 1280}},
+        {"desktop 720x1280 to 1280x720", {720, 1280}, {1280, 720}},
+    };
+    for (const Case& c : cases) {
+        for (const char* moment : {"tip dialog", "run", "message dialog"}) {
+            const std::string at = std::string(c.change) + ", " + moment;
+            SceneController& controller = SceneController::instance();
+            controller.reset();
+            // The picture set of this frame from the start, as a fresh process has it.
+            SpriteFrameCache::instance().removeAll();
+            FileUtils::instance().setSearchPaths({GameApplication::chooseResource(c.from.height).directory});
+            restartManagers("en");
+            auto* view = new HeadlessView(c.from);
+            controller.setView(std::unique_ptr<View>(view));
+            GameApplication app;
+            ASSERT_TRUE(app.start());
+            BaseLevelScene* level = gametest::runningLevel();
+            ASSERT_NE(level, nullptr);
+            const std::string m = moment;
+            if (m != "tip dialog") {
+                // The start button, as a player presses it: the run starts once the dialog has faded.
+                pressAndRelease(scripted::tipStartButton());
+                for (int i = 0; i < 300 && level->getGameState() != GAME_STATE_RUNNING; ++i) frames(1);
+                ASSERT_EQ(level->getGameState(), GAME_STATE_RUNNING) << at;
+            }
+            if (m == "message dialog") level->showMessageDialog(GAME_STATE_LOST_CANDY, 0);
+            frames(2);
+
+            view->setFrameSize(c.to);
+            frames(1);
+            const Viewport v = controller.getViewport();
+            const Rect screen(0, 0, c.to.width, c.to.height);
+            std::vector<const Node*> parts = {level->getSliderPanel(), level->getSoundButton(), level->getLevelPanel(),
+                                              level->getScoreLabel(), level->getCandyScoreIcon()};
+            ColorLayer* dialog = m == "tip dialog" ? level->getTipDialog()
+                                 : m == "message dialog" ? level->getMessageDialog()
+                                                         : nullptr;
+            if (dialog) parts.push_back(dialog->getChildren()[0]);
+            // A pixel of slack: 9:16 itself crops a fifth of a point off each side.
+            const Rect onScreen(-1, -1, c.to.width + 2, c.to.height + 2);
+            for (const Node* part : parts) {
+                const Rect box = pixelBox(part, v);
+                EXPECT_TRUE(inside(box, onScreen)) << at << ": " << box.minX() << "," << box.minY() << " "
+                                                   << box.size.width << "x" << box.size.height;
+            }
+            // A dialog's backdrop dims all of the game's area; the rest of the
+            // frame is the quiet surround, never undimmed sky.
+            if (dialog) {
+                const Rect dimmed = pixelBox(dialog, v);
+                EXPECT_NEAR(dimmed.minX(), v.area.minX(), 1) << at;
+                EXPECT_NEAR(dimmed.maxX(), v.area.maxX(), 1) << at;
+                EXPECT_NEAR(dimmed.minY(), v.area.minY(), 1) << at;
+                EXPECT_NEAR(dimmed.maxY(), v.area.maxY(), 1) << at;
+            }
+            EXPECT_TRUE(inside(v.area, screen)) << at;
+            if (m == "run") {
+                ASSERT_EQ(level->getGameState(), GAME_STATE_RUNNING) << at;
+                const int taps = level->getTaps();
+                const float progress = level->getProgressSlider()->getValue();
+                tapAt(v.pixelToDesign(Vec2(v.area.midX(), v.area.maxY() - 20)));
+                frames(2);
+                EXPECT_EQ(level->getTaps(), taps + 1) << at;
+                EXPECT_EQ(level->getGameState(), GAME_STATE_RUNNING) << at;
+                EXPECT_GT(level->getProgressSlider()->getValue(), progress) << at;
+            }
+            controller.end();
+        }
     }
 }
 

@@ -25,6 +25,8 @@ Size chooseWindowSize(Size usable);
 /// window coordinates -> output pixels (they differ on high-DPI screens) ->
 /// the viewport's mapping.
 Vec2 windowToDesign(Vec2 windowPoint, Size windowSize, const Viewport& viewport);
+/// The same point in output pixels of the frame.
+Vec2 windowToPixel(Vec2 windowPoint, Size windowSize, const Viewport& viewport);
 
 /// Where a key press taps: a design point inside the visible area that no
 /// widget of `root` that takes touches covers (the bottom middle when it

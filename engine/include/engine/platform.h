@@ -33,6 +33,14 @@ struct Config {
     /// The asset root; empty: where the platform keeps them (next to the
     /// executable, or the page's file system).
     std::string assetRoot;
+    /// What the frame shows around the game where it is not the game's shape
+    /// (beside a column on a wide window, around a scene built for another
+    /// shape); a page's own background should look the same.
+    Color4B surroundColor{0, 0, 0, 255};
+    /// The note over a game that has come back from the background and waits,
+    /// frozen, for the player's first touch, by language code ("en", "zh"...;
+    /// "en" stands in for a language it lacks).
+    std::map<std::string, std::string> returnHint;
 };
 
 /// Sets the engine up for this platform: the asset root, the settings folder

@@ -2,6 +2,7 @@
 // Scenes and the fade transition between them.
 
 #include <memory>
+#include <optional>
 
 #include "engine/node.h"
 
@@ -23,12 +24,20 @@ public:
     /// Transitions report the scene that is shown underneath.
     virtual bool isTransition() const { return false; }
 
+    /// The part of the design plane that was visible when the scene was made
+    /// (SceneController::getVisibleOrigin and getVisibleSize then); none for
+    /// a scene made before there was a view. What a scene builds is placed
+    /// by those corners, so the scene goes on showing that part, whatever
+    /// the frame does later (SceneController::getViewport).
+    const std::optional<Rect>& getBuiltForArea() const { return _builtFor; }
+
 protected:
     Scene();
     ~Scene() override;
 
 private:
     std::unique_ptr<PhysicsWorld> _physicsWorld;
+    std::optional<Rect> _builtFor;
 };
 
 /// Replaces one scene by another through a colour: for the first half of the

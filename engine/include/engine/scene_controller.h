@@ -37,13 +37,31 @@ public:
         _fit.tallBelow = tallBelow;
         _fit.reach = reach;
     }
+    /// Frames wider than `shape` (width : height; 0: none) show the game in a
+    /// centred column of that shape, the full height of the frame, with the
+    /// surround colour beside it.
+    void setColumnShape(float shape) { _fit.columnShape = shape; }
     DesignFit getDesignFit() const { return _fit; }
+    /// What the frame shows outside the game's area (beside a column, or
+    /// around a scene built for another shape of frame).
+    void setSurroundColor(Color4B color) { _surround = color; }
+    Color4B getSurroundColor() const { return _surround; }
     /// The view's size in device pixels; (0, 0) without a view.
     Size getFrameSize() const;
-    /// The part of the design area that is on the screen.
+    /// The part of the design plane that the frame shows as it is now: what
+    /// a scene made now is built for (Scene::getBuiltForArea).
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
+    /// How the shown scene is drawn and where touches land in it now. A scene
+    /// goes on showing the part of the design plane it was built for: its
+    /// corners, backdrops and heads-up display were placed by that part. When
+    /// the frame has changed shape since (a phone turned, a window resized,
+    /// a browser's bars shown), that part is fitted whole into the frame,
+    /// centred, with surround where it does not reach; the next scene takes
+    /// the new shape. Otherwise this is the frame's own fit.
     Viewport getViewport() const;
+    /// The frame's own fit, whatever the shown scene was built for.
+    Viewport getFrameViewport() const;
     /// Texture pixels per design point of the chosen resource set.
     void setContentScaleFactor(float scale) { _contentScale = scale; }
     float getContentScaleFactor() const { return _contentScale; }
@@ -87,6 +105,13 @@ public:
     /// One frame of `dt` seconds; without `drawFrame` nothing is drawn (a
     /// replay running several frames per display frame draws only the last).
     void step(float dt, bool drawFrame = true);
+    /// Draws the shown scene as it is, without a step (a frozen game shown
+    /// again, or after the frame changed while frames are stopped).
+    void drawStill();
+    /// A node drawn over the scene in every drawn frame, in design points (the
+    /// platform's own notes to the player); null for none. Retained while set.
+    void setOverlay(Node* overlay);
+    Node* getOverlay() const { return _overlay; }
     std::uint64_t getFrameCount() const { return _frames; }
     /// Input handlers queued for the next frame's input phase (platforms call it
     /// from their event loop; tests may call the dispatcher directly).
@@ -94,6 +119,7 @@ public:
 
     /// Back to a fresh state: ends the running scene, drops queued input, drains
     /// the pool, and resets resolution, scale and interval (tests and tools).
+    /// The surround colour stays: it is the platform's, set when it is installed.
     void reset();
 
 private:
@@ -104,6 +130,8 @@ private:
     std::unique_ptr<View> _view;
     Size _designSize{384, 682};
     DesignFit _fit;
+    Color4B _surround{0, 0, 0, 255};
+    Node* _overlay = nullptr;  // retained
     float _contentScale = 1.0f;
     double _animationInterval = 1.0 / 60.0;
     bool _displayStats = false;

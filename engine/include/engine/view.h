@@ -37,17 +37,28 @@ struct DesignFit {
     float tallBelow = 0.0f;
     /// Design points, above and below alike.
     float reach = 0.0f;
+    /// Width : height above which a frame is wide: the design is fitted into
+    /// a centred column of this shape, the full height of the frame, and the
+    /// rest of the frame is surround. 0: no column (the design fills and crops).
+    float columnShape = 0.0f;
 };
 
-/// How design points map to the view's pixels: the design area is scaled by
-/// `scale` and centred; `visibleOrigin` and `visibleSize` (design points) are
-/// the part of the design plane that the view shows, which under
-/// FILL_AND_CROP_KEEP_WIDTH may reach beyond the design area above and below.
+/// How design points map to the view's pixels: `visibleOrigin` and
+/// `visibleSize` (design points) are the part of the design plane that is
+/// shown, which under FILL_AND_CROP_KEEP_WIDTH may reach beyond the design
+/// area above and below; it is drawn `scale` pixels a point into `area`, a
+/// rectangle of the frame. Mostly the area is the whole frame; it is smaller
+/// where the game stands in a column on a wide frame, or where a scene keeps
+/// the shape it was built for on a frame that has changed (see
+/// SceneController::getViewport). The rest of the frame is surround: nothing
+/// of the game is drawn there.
 struct Viewport {
     Size frameSize;        ///< pixels
     float scale = 1.0f;    ///< pixels per design point
     Vec2 visibleOrigin;
     Size visibleSize;
+    /// Pixels of the frame, top-left origin, y down: where the visible part is drawn.
+    Rect area;
     float contentScale = 1.0f;  ///< texture pixels per design point of the chosen set
 
     /// The viewport of a frame (pixels) for a design size and fit. Without a
@@ -56,14 +67,30 @@ struct Viewport {
     static Viewport fillAndCrop(Size frameSize, Size designSize, float contentScale) {
         return fit(DesignFit{}, frameSize, designSize, contentScale);
     }
+    /// The viewport that shows exactly `visible` (design points), as large as
+    /// fits the frame whole, centred, with surround on the two sides it does
+    /// not reach (a scene built for another shape of frame).
+    static Viewport showing(const Rect& visible, Size frameSize, float contentScale);
+
+    /// Whether the frame has surround (the area is not all of it).
+    bool hasSurround() const {
+        return area.origin.x > 0.0f || area.origin.y > 0.0f || area.size.width < frameSize.width ||
+               area.size.height < frameSize.height;
+    }
+    /// Whether a pixel (top-left origin, y down) lies in the area.
+    bool inArea(Vec2 px) const {
+        return px.x >= area.minX() && px.x < area.maxX() && px.y >= area.minY() && px.y < area.maxY();
+    }
 
     /// Design point -> pixel, origin at the top-left of the view, y down.
     Vec2 designToPixel(Vec2 p) const {
-        return {(p.x - visibleOrigin.x) * scale, frameSize.height - (p.y - visibleOrigin.y) * scale};
+        return {area.origin.x + (p.x - visibleOrigin.x) * scale,
+                area.origin.y + area.size.height - (p.y - visibleOrigin.y) * scale};
     }
     /// Pixel (top-left origin, y down) -> design point.
     Vec2 pixelToDesign(Vec2 px) const {
-        return {px.x / scale + visibleOrigin.x, (frameSize.height - px.y) / scale + visibleOrigin.y};
+        return {(px.x - area.origin.x) / scale + visibleOrigin.x,
+                (area.origin.y + area.size.height - px.y) / scale + visibleOrigin.y};
     }
 };
 

@@ -28,7 +28,9 @@ Scene* Scene::createWithPhysics() {
 
 bool Scene::init() {
     if (!Node::init()) return false;
-    setContentSize(SceneController::instance().getDesignResolutionSize());
+    const SceneController& controller = SceneController::instance();
+    setContentSize(controller.getDesignResolutionSize());
+    if (controller.getView()) _builtFor = Rect(controller.getVisibleOrigin(), controller.getVisibleSize());
     return true;
 }
 
@@ -115,9 +117,10 @@ void TransitionFade::visit(Renderer& renderer, const Affine& parentToWorld, std:
     if (Scene* shown = getShownScene()) shown->visit(renderer, parentToWorld, parentOpacity, parentCascades);
     const std::uint8_t alpha = getOverlayOpacity();
     if (alpha == 0) return;
-    const SceneController& controller = SceneController::instance();
-    const Vec2 origin = controller.getVisibleOrigin();
-    renderer.drawColorRect(parentToWorld * Affine::translation(origin.x, origin.y), controller.getVisibleSize(),
+    // Over what is drawn now: the shown scene's part of the design plane.
+    const Viewport viewport = SceneController::instance().getViewport();
+    const Vec2 origin = viewport.visibleOrigin;
+    renderer.drawColorRect(parentToWorld * Affine::translation(origin.x, origin.y), viewport.visibleSize,
                            Color4B(_color, alpha));
 }
 

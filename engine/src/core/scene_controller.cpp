@@ -1,6 +1,7 @@
 #include "engine/scene_controller.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/action.h"
 #include "engine/events.h"
@@ -27,12 +28,33 @@ void SceneController::setDesignResolutionSize(float width, float height, Resolut
 
 Size SceneController::getFrameSize() const { return _view ? _view->getFrameSize() : Size(); }
 
-Viewport SceneController::getViewport() const {
+Viewport SceneController::getFrameViewport() const {
     return Viewport::fit(_fit, getFrameSize(), _designSize, _contentScale);
 }
 
-Size SceneController::getVisibleSize() const { return getViewport().visibleSize; }
-Vec2 SceneController::getVisibleOrigin() const { return getViewport().visibleOrigin; }
+Viewport SceneController::getViewport() const {
+    const Viewport frame = getFrameViewport();
+    const Scene* shown = getShownScene();
+    if (!shown || !shown->getBuiltForArea() || !_view) return frame;
+    const Rect& built = *shown->getBuiltForArea();
+    // A hundredth of a point: the same shape, however it was computed.
+    constexpr float kSame = 0.01f;
+    const bool same = std::fabs(built.origin.x - frame.visibleOrigin.x) < kSame &&
+                      std::fabs(built.origin.y - frame.visibleOrigin.y) < kSame &&
+                      std::fabs(built.size.width - frame.visibleSize.width) < kSame &&
+                      std::fabs(built.size.height - frame.visibleSize.height) < kSame;
+    return same ? frame : Viewport::showing(built, frame.frameSize, _contentScale);
+}
+
+Size SceneController::getVisibleSize() const { return getFrameViewport().visibleSize; }
+Vec2 SceneController::getVisibleOrigin() const { return getFrameViewport().visibleOrigin; }
+
+void SceneController::setOverlay(Node* overlay) {
+    if (overlay == _overlay) return;
+    if (overlay) overlay->retain();
+    if (_overlay) _overlay->release();
+    _overlay = overlay;
+}
 
 void SceneController::runWithScene(Scene* scene) {
     if (!scene || !_failure.empty()) return;
@@ -177,7 +199,14 @@ void SceneController::draw() {
     if (!renderer) return;
     _view->beginFrame(getViewport());
     _running->visit(*renderer, Affine::identity(), 255, false);
+    if (_overlay) _overlay->visit(*renderer, Affine::identity(), 255, false);
     _view->endFrame();
+}
+
+void SceneController::drawStill() {
+    if (_ended) return;
+    draw();
+    ReleasePool::instance().drain();
 }
 
 void SceneController::reset() {
@@ -188,6 +217,7 @@ void SceneController::reset() {
     _input.clear();
     _inputNow.clear();
     _view.reset();
+    setOverlay(nullptr);
     _designSize = Size(384, 682);
     _fit = DesignFit{};
     _contentScale = 1.0f;

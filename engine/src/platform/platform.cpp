@@ -7,6 +7,7 @@
 #include "engine/frame_clock.h"
 #include "engine/label.h"
 #include "engine/log.h"
+#include "engine/scene_controller.h"
 #include "engine/settings.h"
 #include "platform_backend.h"
 #include "system.h"
@@ -75,6 +76,7 @@ void installTextMeasurer() { installTextMeasurer(g_config.fontFamilies); }
 
 bool install(const Config& config) {
     g_config = config;
+    SceneController::instance().setSurroundColor(g_config.surroundColor);
     // The asset root first: a back end may find its fonts among the assets.
     FileUtils::instance().setAssetRoot(g_config.assetRoot.empty() ? backend::assetRoot(g_config)
                                                                   : g_config.assetRoot);

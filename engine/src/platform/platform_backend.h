@@ -26,14 +26,16 @@
 //                  (platform::installTextMeasurer), the view factory with
 //                  the window sizing of this platform
 //              int drive(Application&)
-//                  driving frames through a FrameClock, and the lifecycle:
-//                  hidden/minimised -> clock.toBackground, shown/restored ->
-//                  clock.toForeground, and what quits (a page never quits)
+//                  driving frames through a FrameClock, and the lifecycle
+//                  through a ReturnGate (return_gate.h): hidden/minimised ->
+//                  gate.away, shown/restored -> gate.back, input through
+//                  gate.takes first; and what quits (a page never quits)
 //              void stop()
 //                  the system layer down again
 //
 // platform.cpp offers the back ends stepFrames(), one display frame through
-// the frame clock as the application's FrameDriver wants it.
+// the frame clock as the application's FrameDriver wants it; return_gate.cpp
+// the way back from the background that the window and the page share.
 //
 // platform/CMakeLists.txt is the only place that picks a folder.
 

@@ -34,16 +34,12 @@ bool isConfirmKey(SDL_Keycode key) { return key == SDLK_RETURN || key == SDLK_KP
 bool isTapKey(SDL_Keycode key) { return isConfirmKey(key) || key == SDLK_UP; }
 
 bool InputRouter::handle(const SDL_Event& e, Size windowSize, const Viewport& viewport) {
-    SceneController& controller = SceneController::instance();
-    auto began = [&](Vec2 p) { controller.queueInput([p] { EventDispatcher::instance().touchBegan(p); }); };
-    auto moved = [&](Vec2 p) { controller.queueInput([p] { EventDispatcher::instance().touchMoved(p); }); };
-    auto ended = [&](Vec2 p) { controller.queueInput([p] { EventDispatcher::instance().touchEnded(p); }); };
     auto fromWindow = [&](int x, int y) {
-        return desktop::windowToDesign(Vec2(static_cast<float>(x), static_cast<float>(y)), windowSize, viewport);
+        return desktop::windowToPixel(Vec2(static_cast<float>(x), static_cast<float>(y)), windowSize, viewport);
     };
     auto fromFinger = [&](float x, float y) {
         // Finger positions are fractions of the window.
-        return viewport.pixelToDesign(Vec2(x * viewport.frameSize.width, y * viewport.frameSize.height));
+        return Vec2(x * viewport.frameSize.width, y * viewport.frameSize.height);
     };
 
     switch (e.type) {
@@ -51,49 +47,106 @@ bool InputRouter::handle(const SDL_Event& e, Size windowSize, const Viewport& vi
             if (e.button.which == SDL_TOUCH_MOUSEID) return true;  // the finger event carries it
             if (e.button.button != SDL_BUTTON_LEFT || _source != Source::NONE) return true;
             _source = Source::MOUSE;
-            began(fromWindow(e.button.x, e.button.y));
+            began(fromWindow(e.button.x, e.button.y), viewport);
             return true;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
-            if (_source == Source::MOUSE) moved(fromWindow(e.motion.x, e.motion.y));
+            if (_source == Source::MOUSE) moved(fromWindow(e.motion.x, e.motion.y), viewport);
             return true;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID) return true;
             if (e.button.button != SDL_BUTTON_LEFT || _source != Source::MOUSE) return true;
             _source = Source::NONE;
-            ended(fromWindow(e.button.x, e.button.y));
+            ended(fromWindow(e.button.x, e.button.y), viewport);
             return true;
         case SDL_FINGERDOWN:
             if (_source != Source::NONE) return true;
             _source = Source::FINGER;
             _finger = e.tfinger.fingerId;
-            began(fromFinger(e.tfinger.x, e.tfinger.y));
+            began(fromFinger(e.tfinger.x, e.tfinger.y), viewport);
             return true;
         case SDL_FINGERMOTION:
-            if (_source == Source::FINGER && e.tfinger.fingerId == _finger) moved(fromFinger(e.tfinger.x, e.tfinger.y));
+            if (_source == Source::FINGER && e.tfinger.fingerId == _finger)
+                moved(fromFinger(e.tfinger.x, e.tfinger.y), viewport);
             return true;
         case SDL_FINGERUP:
             if (_source != Source::FINGER || e.tfinger.fingerId != _finger) return true;
             _source = Source::NONE;
-            ended(fromFinger(e.tfinger.x, e.tfinger.y));
+            ended(fromFinger(e.tfinger.x, e.tfinger.y), viewport);
             return true;
-        case SDL_KEYDOWN:
+        case SDL_KEYDOWN: {
             if (!isTapKey(e.key.keysym.sym)) return false;
             if (e.key.repeat || _source != Source::NONE) return true;
             _source = Source::KEY;
             _key = e.key.keysym.sym;
-            _keyPoint = keyPoint(e.key.keysym.sym, viewport);
-            began(_keyPoint);
+            const Vec2 p = keyPoint(e.key.keysym.sym, viewport);
+            SceneController::instance().queueInput([p] { EventDispatcher::instance().touchBegan(p); });
+            _keyPoint = p;
             return true;
-        case SDL_KEYUP:
+        }
+        case SDL_KEYUP: {
             if (!isTapKey(e.key.keysym.sym)) return false;
             if (_source != Source::KEY || e.key.keysym.sym != _key) return true;
             _source = Source::NONE;
-            ended(_keyPoint);
+            const Vec2 p = _keyPoint;
+            SceneController::instance().queueInput([p] { EventDispatcher::instance().touchEnded(p); });
             return true;
+        }
         default:
             return false;
     }
+}
+
+void InputRouter::pageTouch(TouchPhase phase, Vec2 pixel, const Viewport& viewport) {
+    switch (phase) {
+        case TouchPhase::BEGAN:
+            if (_source != Source::NONE) return;
+            _source = Source::PAGE;
+            began(pixel, viewport);
+            return;
+        case TouchPhase::MOVED:
+            if (_source == Source::PAGE) moved(pixel, viewport);
+            return;
+        case TouchPhase::ENDED:
+            if (_source != Source::PAGE) return;
+            _source = Source::NONE;
+            ended(pixel, viewport);
+            return;
+        case TouchPhase::CANCELLED:
+            if (_source == Source::PAGE) cancel();
+            return;
+    }
+}
+
+Vec2 InputRouter::touchPoint(Vec2 pixel, const Viewport& viewport, bool begins) {
+    const Vec2 p = viewport.pixelToDesign(pixel);
+    if (begins) {
+        // A touch beside the game's area (beside the column, around a scene
+        // kept at the shape it was built for, or beside the page's canvas) is
+        // a touch of the game's screen where no widget is, the point the tap
+        // keys use; it moves as the finger does from there, so a slide stays
+        // a slide. Moved to the nearest edge instead, it would press whatever
+        // sits at the edge: the sound button is in the top corner.
+        _offset = Vec2();
+        if (!viewport.inArea(pixel))
+            _offset = desktop::findFreeTapPoint(SceneController::instance().getShownScene(), viewport) - p;
+    }
+    return p + _offset;
+}
+
+void InputRouter::began(Vec2 pixel, const Viewport& viewport) {
+    const Vec2 p = touchPoint(pixel, viewport, true);
+    SceneController::instance().queueInput([p] { EventDispatcher::instance().touchBegan(p); });
+}
+
+void InputRouter::moved(Vec2 pixel, const Viewport& viewport) {
+    const Vec2 p = touchPoint(pixel, viewport, false);
+    SceneController::instance().queueInput([p] { EventDispatcher::instance().touchMoved(p); });
+}
+
+void InputRouter::ended(Vec2 pixel, const Viewport& viewport) {
+    const Vec2 p = touchPoint(pixel, viewport, false);
+    SceneController::instance().queueInput([p] { EventDispatcher::instance().touchEnded(p); });
 }
 
 Vec2 InputRouter::keyPoint(SDL_Keycode key, const Viewport& viewport) {
@@ -131,11 +184,15 @@ Size chooseWindowSize(Size usable) {
     return Size(std::max(1.0f, w), std::max(1.0f, h));
 }
 
-Vec2 windowToDesign(Vec2 windowPoint, Size windowSize, const Viewport& viewport) {
+Vec2 windowToPixel(Vec2 windowPoint, Size windowSize, const Viewport& viewport) {
     // On high-DPI screens the renderer has more pixels than the window has coordinates.
     const float sx = windowSize.width > 0 ? viewport.frameSize.width / windowSize.width : 1.0f;
     const float sy = windowSize.height > 0 ? viewport.frameSize.height / windowSize.height : 1.0f;
-    return viewport.pixelToDesign(Vec2(windowPoint.x * sx, windowPoint.y * sy));
+    return Vec2(windowPoint.x * sx, windowPoint.y * sy);
+}
+
+Vec2 windowToDesign(Vec2 windowPoint, Size windowSize, const Viewport& viewport) {
+    return viewport.pixelToDesign(windowToPixel(windowPoint, windowSize, viewport));
 }
 
 Vec2 findFreeTapPoint(const Node* root, const Viewport& viewport) {

@@ -72,9 +72,10 @@ Affine nodeToTexel(float x0, float y0, float w, float h, Vec2 bl, Vec2 br, Vec2 
 }  // namespace
 
 Affine worldToPixelTransform(const Viewport& v) {
-    // x' = (x - ox) s, y' = H - (y - oy) s: the y flip puts the origin at the top left.
-    return Affine{v.scale, 0.0f, 0.0f, -v.scale, -v.visibleOrigin.x * v.scale,
-                  v.frameSize.height + v.visibleOrigin.y * v.scale};
+    // x' = ax + (x - ox) s, y' = ay + ah - (y - oy) s: the y flip puts the
+    // origin at the top left, the area's offset puts the picture in its place.
+    return Affine{v.scale, 0.0f, 0.0f, -v.scale, v.area.origin.x - v.visibleOrigin.x * v.scale,
+                  v.area.origin.y + v.area.size.height + v.visibleOrigin.y * v.scale};
 }
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : _renderer(renderer) {
@@ -110,6 +111,34 @@ void SdlRenderer::beginFrame(const Viewport& viewport, Color4B clear) {
     SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(_renderer);
     // Untextured geometry blends with the renderer's draw mode.
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::coverSurround(Color4B color) {
+    if (!_viewport.hasSurround()) return;
+    // What the scene drew past its area (a backdrop, the clouds above a tall
+    // screen) is covered, so the surround is one quiet colour.
+    const Size frame = _viewport.frameSize;
+    const Rect& a = _viewport.area;
+    const Rect bands[4] = {
+        Rect(0, 0, frame.width, a.minY()),                              // above
+        Rect(0, a.maxY(), frame.width, frame.height - a.maxY()),        // below
+        Rect(0, a.minY(), a.minX(), a.size.height),                     // left
+        Rect(a.maxX(), a.minY(), frame.width - a.maxX(), a.size.height),  // right
+    };
+    const Color4B opaque(color.r, color.g, color.b, 255);
+    if (_painter) {
+        for (const Rect& band : bands)
+            if (band.size.width > 0 && band.size.height > 0) _painter->fill(Affine::identity(), band, opaque);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, opaque.r, opaque.g, opaque.b, 255);
+    for (const Rect& band : bands) {
+        if (band.size.width <= 0 || band.size.height <= 0) continue;
+        const SDL_FRect r{band.origin.x, band.origin.y, band.size.width, band.size.height};
+        SDL_RenderFillRectF(_renderer, &r);
+    }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
 }
 

@@ -32,6 +32,9 @@ public:
 
     /// Clears to `clear` and takes the frame's viewport.
     void beginFrame(const Viewport& viewport, Color4B clear);
+    /// Paints the frame outside the viewport's area in `color`, over whatever
+    /// was drawn there (nothing where the area is the whole frame).
+    void coverSurround(Color4B color);
     /// Frees label pictures that have not been drawn for a while.
     void endFrame();
 

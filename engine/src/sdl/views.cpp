@@ -151,6 +151,7 @@ std::string WindowView::rendererName() const {
 void WindowView::beginFrame(const Viewport& viewport) { _renderer->beginFrame(viewport, Color4B(0, 0, 0, 255)); }
 
 void WindowView::endFrame() {
+    _renderer->coverSurround(SceneController::instance().getSurroundColor());
     SDL_RenderPresent(_sdlRenderer);
     _renderer->endFrame();
 }
@@ -205,6 +206,7 @@ void OffscreenView::beginFrame(const Viewport& viewport) {
 
 void OffscreenView::endFrame() {
     if (!_impl->drawing) return;
+    _impl->drawing->coverSurround(SceneController::instance().getSurroundColor());
     // The software renderer queues its commands: run them into the surface now.
     SDL_RenderFlush(_impl->renderer);
     _impl->drawing->endFrame();

@@ -1,6 +1,6 @@
-// The desktop loop: a window of its own, a blocking frame loop paced by vsync
-// or by hand, minimise/restore as background/foreground, Escape or closing
-// the window quits.
+// The desktop loop: a window of its own that the player may resize, a
+// blocking frame loop paced by vsync or by hand, minimise as background and
+// the way back through the return gate, Escape or closing the window quits.
 
 #include <algorithm>
 
@@ -13,6 +13,7 @@
 #include "input.h"
 #include "native/native.h"
 #include "platform_backend.h"
+#include "return_gate.h"
 #include "system.h"
 #include "window_view.h"
 
@@ -28,7 +29,8 @@ bool start(const Config& config) {
     platform::installTextMeasurer(config.fontFamilies);
     View::setFactory([](const std::string& title) -> std::unique_ptr<View> {
         const std::string& name = title.empty() ? platform::config().windowTitle : title;
-        return sdl::WindowView::open(name, [] { return desktop::chooseWindowSize(sdl::usableDisplaySize()); });
+        return sdl::WindowView::open(
+            name, [] { return desktop::chooseWindowSize(sdl::usableDisplaySize()); }, SDL_WINDOW_RESIZABLE);
     });
     return true;
 }
@@ -62,32 +64,34 @@ int drive(Application& app) {
 
     sdl::InputRouter input;
     FrameClock clock;
+    ReturnGate gate(clock, app, input, ReturnGate::hintText());
     bool quit = false;
     bool drawnOnce = false;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 deadline = 0;
 
-    auto toBackground = [&] {
-        input.cancel();
-        clock.toBackground(app);
-    };
     auto handle = [&](const SDL_Event& e) {
         switch (e.type) {
             case SDL_QUIT:
                 quit = true;
                 return;
             case SDL_APP_WILLENTERBACKGROUND:
-                toBackground();
+                gate.away();
                 return;
             case SDL_APP_DIDENTERFOREGROUND:
-                clock.toForeground(app);
+                gate.back();
                 return;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_CLOSE: quit = true; break;
-                    case SDL_WINDOWEVENT_MINIMIZED: toBackground(); break;
-                    case SDL_WINDOWEVENT_RESTORED: clock.toForeground(app); break;
+                    case SDL_WINDOWEVENT_MINIMIZED: gate.away(); break;
+                    // Also sent when a maximised window is made smaller: the
+                    // gate waits only when the game was away.
+                    case SDL_WINDOWEVENT_RESTORED: gate.back(); break;
                     case SDL_WINDOWEVENT_FOCUS_LOST: input.cancel(); break;
+                    // A frozen game is drawn again, in the window's new shape.
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_EXPOSED: gate.draw(true); break;
                     default: break;
                 }
                 return;
@@ -100,6 +104,7 @@ int drive(Application& app) {
             default:
                 break;
         }
+        if (gate.takes(e)) return;
         input.handle(e, window->windowSize(), controller.getViewport());
     };
 
@@ -111,6 +116,7 @@ int drive(Application& app) {
         }
         while (!quit && SDL_PollEvent(&event)) handle(event);
         if (quit || window->shouldClose() || controller.isEnded()) break;
+        gate.draw();
 
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         if (!stepFrames(clock, static_cast<double>(frameStart) / frequency)) {

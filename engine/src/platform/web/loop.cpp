@@ -1,6 +1,7 @@
 // The web loop: the page's canvas as the window, one callback per animation
-// frame (never a blocking wait), the page hidden or shown as background and
-// foreground, and nothing that quits: a page is closed by its browser.
+// frame (never a blocking wait), the page hidden as background and shown
+// again through the return gate, touches beside the canvas handed in by the
+// page, and nothing that quits: a page is closed by its browser.
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -14,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/desktop.h"
 #include "engine/log.h"
 #include "engine/scene_controller.h"
 #include "engine/settings.h"
 #include "input.h"
 #include "platform_backend.h"
+#include "return_gate.h"
 #include "system.h"
 #include "web.h"
 #include "window_view.h"
@@ -34,10 +37,17 @@ EM_JS(int, pelmora_storage_state, (), {
     return s.state == "ready" ? 1 : s.state == "loading" ? 0 : 2;
 });
 EM_JS(void, pelmora_page_call, (const char* name, const char* text), {
-    // The loader's hooks: pelmoraFail (a message instead of the game),
-    // pelmoraNotice (a note over it), pelmoraStarted (the first frame is coming).
+    // The loader's hooks: pelmoraNotice (a note over the game), pelmoraStarted
+    // (the first frame is coming). What the player reads is the page's, in
+    // the player's language: the back end names it by its key in the page's
+    // table of texts.
     var f = Module[UTF8ToString(name)];
     if (f) f(text ? UTF8ToString(text) : "");
+});
+EM_JS(void, pelmora_page_fail, (const char* key, const char* detail), {
+    // A message instead of the game: the page's text of `key`, and what went
+    // wrong (a file's name and the fault) in the small line under it.
+    if (Module.pelmoraFail) Module.pelmoraFail(UTF8ToString(key), UTF8ToString(detail));
 });
 EM_JS(char*, pelmora_page_parameters, (), {
     // key, value, key, value... separated by U+0001
@@ -91,11 +101,17 @@ struct FrameWork {
 };
 
 struct Page {
-    Application* app = nullptr;
+    explicit Page(Application& application)
+        : app(&application), gate(clock, application, input, ReturnGate::hintText()) {
+        gate.onGoingOn([] { Mix_Resume(-1); });
+    }
+    Application* app;
     sdl::WindowView* window = nullptr;
     sdl::InputRouter input;
     FrameClock clock;
+    ReturnGate gate;
     bool launched = false;
+    Size frameSize;  // pixels, at the last animation frame
     FrameWork work;
 };
 Page* g_page = nullptr;
@@ -110,21 +126,22 @@ Size canvasCssSize() {
     return Size(static_cast<float>(w), static_cast<float>(h));
 }
 
-void fail(const std::string& message) {
+/// Stops the game: `message` for the console; on the page the text of
+/// `pageText` (a key of its table of texts) over `detail`.
+void fail(const std::string& message, const char* pageText, const std::string& detail = {}) {
     logError("web", message);
-    pelmora_page_call("pelmoraFail", message.c_str());
+    pelmora_page_fail(pageText, detail.c_str());
     emscripten_cancel_main_loop();
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (!g_page || !g_page->launched) return EM_FALSE;
     if (e->hidden) {
-        g_page->input.cancel();
-        g_page->clock.toBackground(*g_page->app);
+        g_page->gate.away();
         Mix_Pause(-1);
     } else {
-        Mix_Resume(-1);
-        g_page->clock.toForeground(*g_page->app);
+        // Still frozen: the sound and the frames go on with the first touch.
+        g_page->gate.back();
     }
     return EM_FALSE;
 }
@@ -138,7 +155,7 @@ bool launch(Page& page) {
             SettingsStore::instance().setFolder({});
             logWarning("settings", "the browser keeps no settings (" + whyNot +
                                        "); the game plays with the defaults, and changes are not kept");
-            pelmora_page_call("pelmoraNotice", "Settings will not be kept in this browser.");
+            pelmora_page_call("pelmoraNotice", "settings-not-kept");
             break;
         case web::Storage::READY:
             SettingsStore::instance().reload();
@@ -148,12 +165,13 @@ bool launch(Page& page) {
     SceneController& controller = SceneController::instance();
     if (!page.app->start()) {
         const std::string& why = controller.getFailure();
-        fail(why.empty() ? std::string("the game did not launch (see the messages above)") : why);
+        fail(why.empty() ? std::string("the game did not launch (see the messages above)") : why, "launch-failed",
+             why);
         return false;
     }
     page.window = dynamic_cast<sdl::WindowView*>(controller.getView());
     if (!page.window) {
-        fail("the game made no canvas to draw in");
+        fail("the game made no canvas to draw in", "launch-failed");
         return false;
     }
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
@@ -191,12 +209,17 @@ void frame() {
         // No quit and no Escape on a page.
         if (e.type == SDL_QUIT) continue;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) page.input.cancel();
+        if (page.gate.takes(e)) continue;
         page.input.handle(e, page.window->windowSize(), controller.getViewport());
     }
+    // A phone turned while the game waits: the frozen frame in the new shape.
+    const Size frame = page.window->getFrameSize();
+    page.gate.draw(!(frame == page.frameSize));
+    page.frameSize = frame;
     if (stepFrames(page.clock, started / 1000.0)) page.work.add(emscripten_get_now() - started);
     // A game that cannot go on (the next level's pictures are broken or did
     // not come) shows why instead of a canvas that stays black.
-    if (!controller.getFailure().empty()) fail(controller.getFailure());
+    if (!controller.getFailure().empty()) fail(controller.getFailure(), "stopped", controller.getFailure());
 }
 
 }  // namespace
@@ -231,8 +254,7 @@ bool start(const Config& config) {
 }
 
 int drive(Application& app) {
-    if (!g_page) g_page = new Page();  // lives as long as the page
-    g_page->app = &app;
+    if (!g_page) g_page = new Page(app);  // lives as long as the page
     // One callback per animation frame; run() returns, and main() with it.
     emscripten_set_main_loop(frame, 0, 0);
     return 0;
@@ -245,6 +267,25 @@ void stop() {
 
 }  // namespace backend
 }  // namespace engine::platform
+
+/// A touch or click that the page saw beside its canvas (the margins of a
+/// wide screen): `phase` 0 began, 1 moved, 2 ended, 3 cancelled; `x`, `y` in
+/// CSS pixels from the canvas's top-left corner, which put it outside.
+extern "C" EMSCRIPTEN_KEEPALIVE void pelmora_page_touch(int phase, double x, double y) {
+    using namespace engine;
+    using namespace engine::platform::backend;
+    if (!g_page || !g_page->window || phase < 0 || phase > 3) return;
+    Page& page = *g_page;
+    if (page.gate.isWaiting()) {
+        if (phase == 0) page.gate.takesPress();
+        return;
+    }
+    if (page.gate.isAway()) return;
+    const Viewport viewport = SceneController::instance().getViewport();
+    const Vec2 pixel = desktop::windowToPixel(Vec2(static_cast<float>(x), static_cast<float>(y)),
+                                              page.window->windowSize(), viewport);
+    page.input.pageTouch(static_cast<sdl::TouchPhase>(phase), pixel, viewport);
+}
 
 /// What window.pelmora asks: one probe's JSON (valid until the next call).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* pelmora_probe(const char* name) {
