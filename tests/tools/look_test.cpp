@@ -3,11 +3,14 @@
 // HUD reads against the course that scrolls behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/GameApplication.h"
+#include "app/GameConstants.h"
 #include "app/ResManager.h"
 #include "app/SoundManager.h"
 #include "app/TextFormat.h"
@@ -131,6 +134,97 @@ TEST_F(LookTest, EveryTextBreaksAsTheExhaustiveSearchDidInTheGamesFonts) {
                 }
             }
     }
+}
+
+// --- joints between pictures ------------------------------------------------------------
+
+/// The largest step in any channel between two horizontally adjacent pixels.
+int step(const engine::desktop::OffscreenView& view, int x, int y) {
+    const engine::Color4B a = view.pixelAt(x, y), b = view.pixelAt(x + 1, y);
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+TEST_F(LookTest, NeighbouringCloudsAndGroundsMeetWithoutASeamAtEveryDensity) {
+    // Two cloud columns side by side hanging at different heights, as the
+    // courses hang them, and the grounds of two slides that follow each
+    // other, at a place between pixels; at 1, 2, 2.625 and 4 pixels a point
+    // with the picture set the game picks there. Across every joint no pixel
+    // steps further from its neighbour than the pictures' own pixels do
+    // beside it (one level of rounding aside).
+    struct Case {
+        float density;
+        const char* set;
+    } cases[] = {{1, "res_small"}, {2, "res_medium"}, {2.625f, "res_large"}, {4, "res_large"}};
+    auto& controller = engine::SceneController::instance();
+    for (const Case& c : cases) {
+        const std::string at = std::to_string(c.density) + "x";
+        delete ResManager::getInstance();
+        engine::SpriteFrameCache::instance().removeAll();
+        engine::FileUtils::instance().setSearchPaths({c.set});
+        ASSERT_TRUE(engine::SpriteFrameCache::instance().addSpriteFramesWithFile(SHEET_COMMON)) << at;
+        ASSERT_TRUE(engine::SpriteFrameCache::instance().addSpriteFramesWithFile(groundSheetName(1, 1))) << at;
+        controller.reset();
+        controller.setDesignResolutionSize(DESIGN_SIZE.width, DESIGN_SIZE.height, engine::ResolutionPolicy::FILL_AND_CROP);
+        controller.setContentScaleFactor(GameApplication::contentScaleOf(
+            std::string(c.set) == "res_small" ? RESOURCE_SMALL : std::string(c.set) == "res_medium" ? RESOURCE_MEDIUM
+                                                                                                  : RESOURCE_LARGE));
+        const engine::Size frame(std::round(DESIGN_SIZE.width * c.density), std::round(DESIGN_SIZE.height * c.density));
+        auto owned = std::make_unique<engine::desktop::OffscreenView>(frame);
+        engine::desktop::OffscreenView& view = *owned;
+        controller.setView(std::move(owned));
+
+        engine::Scene* scene = engine::Scene::create();
+        scene->addChild(engine::ColorLayer::create(COLOR_SCENE_BACKGROUND));
+        const float cloudX = 100.37f, bottoms[2] = {430.0f, 466.0f};
+        for (int i = 0; i < 2; ++i) {
+            engine::Sprite* cloud = engine::Sprite::createWithSpriteFrameName(FRAME_CLOUD);
+            ASSERT_NE(cloud, nullptr);
+            cloud->setAnchorPoint(engine::Vec2(0, 0));
+            cloud->setPosition(cloudX + 96.0f * i, bottoms[i]);
+            scene->addChild(cloud);
+        }
+        const float groundX = -200.37f;
+        for (int i = 0; i < 2; ++i) {
+            engine::Sprite* ground = engine::Sprite::createWithSpriteFrameName(groundFrameName(1, 1 + i));
+            ASSERT_NE(ground, nullptr);
+            ground->setAnchorPoint(engine::Vec2(0, 0));
+            ground->setPosition(groundX + DESIGN_SIZE.width * i, GROUND_LINE_Y);
+            scene->addChild(ground);
+        }
+        controller.runWithScene(scene);
+        controller.step(0);
+        const engine::Viewport v = controller.getViewport();
+
+        // Rows across the clouds' bodies (above both columns' puffs) and
+        // across the earth of the grounds (below their surfaces).
+        struct Joint {
+            const char* what;
+            float x, fromY, toY;  // design points
+        } joints[] = {{"clouds", cloudX + 96.0f, bottoms[1] + 50.0f, DESIGN_SIZE.height},
+                      {"grounds", groundX + DESIGN_SIZE.width, 5.0f, GROUND_LINE_Y - 10.0f}};
+        for (const Joint& j : joints) {
+            const int jx = static_cast<int>(std::floor(v.designToPixel(engine::Vec2(j.x, 0)).x));
+            const int top = static_cast<int>(v.designToPixel(engine::Vec2(0, j.toY)).y) + 1;
+            const int bottom = static_cast<int>(v.designToPixel(engine::Vec2(0, j.fromY)).y) - 1;
+            int rows = 0, worst = 0;
+            for (int y = top; y < bottom; ++y) {
+                int across = 0, art = 0;
+                for (int x = jx - 2; x <= jx + 1; ++x) across = std::max(across, step(view, x, y));
+                for (int x = jx - 10; x < jx - 3; ++x) art = std::max(art, step(view, x, y));
+                for (int x = jx + 3; x < jx + 10; ++x) art = std::max(art, step(view, x, y));
+                worst = std::max(worst, across - art);
+                if (across > art + 1) ++rows;
+            }
+            EXPECT_EQ(rows, 0) << at << ", " << j.what << ": " << rows << " rows of " << bottom - top
+                               << " step at the joint (pixel " << jx << ") by up to " << worst
+                               << " levels more than the pictures beside it";
+        }
+        controller.end();
+    }
+    delete ResManager::getInstance();
+    engine::SpriteFrameCache::instance().removeAll();
+    engine::FileUtils::instance().setSearchPaths({"res_small"});
+    ResManager::getInstance();
 }
 
 // --- the HUD's contrast ---------------------------------------------------------------

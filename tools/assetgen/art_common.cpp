@@ -473,24 +473,12 @@ void drawCloud(cairo_t* cr) {
     cairo_rectangle(cr, 0, 0, 96, 592 - 19);
     cloudPuffs(cr, 0, 1.8);
     cairo_clip(cr);
-    // Brightest high up; a cool tint gathers towards the lower end. The upper
-    // half is one even white, so that columns hanging at different heights
-    // show no seams where a tall screen sees high into the sky.
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 592);
-    addStop(p, 0.0, rgb(246, 250, 255));
-    addStop(p, 0.45, rgb(246, 250, 255));
-    addStop(p, 0.8, rgb(240, 246, 253));
-    addStop(p, 1.0, rgb(230, 240, 251));
-    cairo_set_source(cr, p);
+    // The body is one even white from top to bottom: columns hang at
+    // different heights, and shading that followed a column's own bottom up
+    // its sides met its neighbour's at another height, a faint line down
+    // every joint. The lower end's cool tone is the puffs' own, below.
+    setColor(cr, rgb(246, 250, 255));
     cairo_paint(cr);
-    cairo_pattern_destroy(p);
-    cairo_pattern_t* cool = cairo_pattern_create_linear(0, 592 - 110, 0, 592 - 18);
-    cairo_pattern_add_color_stop_rgba(cool, 0, 0.88, 0.93, 0.98, 0.0);
-    cairo_pattern_add_color_stop_rgba(cool, 1, 0.86, 0.92, 0.98, 0.5);
-    cairo_rectangle(cr, 0, 592 - 110, 96, 110);
-    cairo_set_source(cr, cool);
-    cairo_fill(cr);
-    cairo_pattern_destroy(cool);
     // Shaded undersides of the puffs with white tops above them.
     cloudPuffs(cr, 0, 0);
     setColor(cr, rgb(204, 224, 245));
