@@ -1,30 +1,61 @@
 // The page's loader: checks the browser, picks the picture set for the
-// screen, fetches the program and its data with a progress bar, and starts
-// the game. It also offers the test hooks (window.pelmora) and turns every
-// failure into a message on the page instead of a frozen one.
+// screen (or, offline, the best one the cache has), fetches the program and
+// its data with a progress bar, and starts the game; once it runs, has the
+// other picture sets fetched in the background for the next start offline.
+// It hands touches beside the game's column to the game, offers the test
+// hooks (window.pelmora) and turns every failure into a message on the page
+// in the player's language (texts.js) instead of a frozen page.
 'use strict';
 
 (function () {
   var canvas = document.getElementById('canvas');
+  var stage = document.getElementById('stage');
   var loading = document.getElementById('loading');
   var bar = document.querySelector('#bar div');
+  var texts = window.pelmoraTexts;
   var failed = false;
 
-  function fail(text) {
+  // A failure the player reads: a text of texts.js by its key, and a detail
+  // (the file and what went wrong) in a small line under it.
+  function problem(key, detail) {
+    var error = new Error(texts.say(key) + (detail ? ' (' + detail + ')' : ''));
+    error.key = key;
+    error.detail = detail || '';
+    return error;
+  }
+
+  // Failures that another try may mend get a button that tries again.
+  var retryable = { 'needs-network': true, 'file-missing': true, 'file-failed': true, 'file-damaged': true,
+                    'stopped-starting': true, 'stopped': true, 'launch-failed': true };
+  function fail(key, detail) {
     if (failed) return;
     failed = true;
-    console.error('pelmora: ' + text);
+    var text = texts.say(key);
+    console.error('pelmora: ' + text + (detail ? ' (' + detail + ')' : ''));
     loading.style.display = 'none';
     var box = document.getElementById('message');
-    box.querySelector('p').textContent = text;
+    box.querySelector('.text').textContent = text;
+    box.querySelector('.detail').textContent = detail || '';
+    var button = box.querySelector('button');
+    button.textContent = texts.say('try-again');
+    button.hidden = !retryable[key];
+    button.onclick = function () { location.reload(); };
     box.style.display = 'flex';
-    if (window.pelmora) window.pelmora.error = text;
+    if (window.pelmora) {
+      window.pelmora.error = text;
+      window.pelmora.errorKey = key;
+      window.pelmora.errorDetail = detail || '';
+    }
+  }
+  function failWith(error) {
+    if (error && error.key) fail(error.key, error.detail);
+    else fail('stopped-starting', error && error.message || String(error));
   }
 
   var noticeTimer = 0;
-  function notice(text) {
+  function notice(key) {
     var box = document.getElementById('notice');
-    box.textContent = text;
+    box.textContent = texts.say(key);
     box.style.display = 'block';
     clearTimeout(noticeTimer);
     noticeTimer = setTimeout(function () { box.style.display = 'none'; }, 6000);
@@ -44,6 +75,15 @@
     if (heightPx > 1365) return 'res_large';
     if (heightPx > 682) return 'res_medium';
     return 'res_small';
+  }
+  var SETS = ['res_small', 'res_medium', 'res_large'];
+  // The sets to try in place of `wanted` when it cannot be had: sharper ones
+  // first, the nearest first (drawn smaller they only cost memory), then the
+  // softer ones, the nearest first. The set is a choice of sharpness, never
+  // a reason not to play.
+  function fallbacksFor(wanted) {
+    var at = SETS.indexOf(wanted);
+    return SETS.slice(at + 1).concat(SETS.slice(0, at).reverse());
   }
 
   // --- what the URL asks for ------------------------------------------------
@@ -77,16 +117,14 @@
       if (wire === name) return asText ? new TextDecoder().decode(buffer) : buffer;
       var plain = new Response(new Blob([buffer]).stream().pipeThrough(new DecompressionStream('gzip')));
       return (asText ? plain.text() : plain.arrayBuffer()).catch(function (error) {
-        throw new Error('The file ' + wire + ' is damaged (' + (error && error.message || error) +
-                        '). Reload the page.');
+        throw problem('file-damaged', wire + ': ' + (error && error.message || error));
       });
     });
   }
 
   function fetchFile(name, asText) {
     return fetch(name, { cache: 'no-cache' }).then(function (response) {
-      if (!response.ok) throw new Error('The file ' + name + ' could not be loaded from the server (' +
-                                        response.status + ' ' + response.statusText + ').');
+      if (!response.ok) throw problem('file-missing', name + ': ' + response.status + ' ' + response.statusText);
       if (!response.body || !response.body.getReader) {
         return asText ? response.text() : response.arrayBuffer();
       }
@@ -110,8 +148,11 @@
         return asText ? new TextDecoder().decode(all) : all.buffer;
       });
     }, function (error) {
-      throw new Error('The file ' + name + ' could not be loaded (' + (error && error.message || error) +
-                      '). Check the connection and reload the page.');
+      // No answer at all: no network (or a server gone). Marked, so that a
+      // picture set can be taken from the cache instead.
+      var failure = problem('file-failed', name + ': ' + (error && error.message || error));
+      failure.unreachable = true;
+      throw failure;
     });
   }
 
@@ -165,11 +206,16 @@
   }
   window.pelmora = {
     ready: false,         // true once the first frame is drawn
-    error: null,          // the message shown instead of the game, if any
+    error: null,          // the message shown instead of the game, if any (in the player's language)
+    errorKey: null,       // ...its key in texts.js, and the detail line under it
+    errorDetail: null,
+    language: texts.language,
     pictureSetFor: pictureSetFor,
-    pictureSet: null,
+    pictureSet: null,     // the set the game plays with
+    pictureSetWanted: null,  // the set for this screen (another when offline without it)
     version: null,        // the build's version (files.json), the name of its offline cache
     kept: false,          // true once this visit's files are kept for offline play
+    later: null,          // once the other sets are fetched in the background: { kept, failed }
     state: function () { return probe('state'); },
     // Whether a change of the settings is still being written to the browser's
     // storage: a reload before it is done loses it (the browser aborts the write).
@@ -209,86 +255,174 @@
   document.addEventListener('touchstart', function (e) { if (e.touches.length > 1) e.preventDefault(); },
                             { passive: false });
   window.addEventListener('error', function (e) {
-    if (!window.pelmora.ready) fail('The game stopped while starting: ' + (e.message || e.error));
+    if (!window.pelmora.ready) fail('stopped-starting', String(e.message || e.error));
+  });
+
+  // --- touches beside the column -----------------------------------------------
+  // On a screen wider than the game's portrait column the margins are the
+  // page's, not the canvas's: a touch or click there is handed to the game,
+  // which takes it as a touch of its screen where no button is (the point
+  // its tap keys use), and follows it as it moves. A tap beside the column
+  // is a jump, and never presses the sound button at the column's edge.
+  var margin = null;  // the pointer that holds a touch beside the column
+  function besideColumn(e) {
+    return window.pelmora.ready && (e.target === stage || e.target === document.body ||
+                                    e.target === document.documentElement);
+  }
+  function toGame(phase, e) {
+    if (!window.Module || !Module._pelmora_page_touch) return;
+    var rect = canvas.getBoundingClientRect();
+    Module._pelmora_page_touch(phase, e.clientX - rect.left, e.clientY - rect.top);
+  }
+  document.addEventListener('pointerdown', function (e) {
+    if (margin !== null || !besideColumn(e) || (e.pointerType === 'mouse' && e.button !== 0)) return;
+    margin = e.pointerId;
+    e.preventDefault();
+    toGame(0, e);
+  });
+  document.addEventListener('pointermove', function (e) { if (e.pointerId === margin) toGame(1, e); });
+  document.addEventListener('pointerup', function (e) {
+    if (e.pointerId !== margin) return;
+    margin = null;
+    toGame(2, e);
+  });
+  document.addEventListener('pointercancel', function (e) {
+    if (e.pointerId !== margin) return;
+    margin = null;
+    toGame(3, e);
   });
 
   // --- start -----------------------------------------------------------------
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-    fail('This browser cannot run Pelmora: it has no WebAssembly. Please open the page in a current ' +
-         'browser (Chrome, Firefox, Safari or Edge).');
+    fail('no-wasm');
     return;
   }
   if (typeof fetch !== 'function' || typeof Promise !== 'function') {
-    fail('This browser is too old to run Pelmora. Please open the page in a current browser.');
+    fail('too-old');
     return;
   }
 
   var params = pageParameters();
-  var pictures = pictureSetFor(frameHeight());
-  window.pelmora.pictureSet = pictures;
+  var wanted = pictureSetFor(frameHeight());
+  window.pelmora.pictureSetWanted = wanted;
 
   var offline = window.pelmoraOffline || { start: function () { return Promise.resolve(true); },
                                           started: function () {},
-                                          keep: function () { return Promise.resolve(); } };
+                                          keep: function () { return Promise.resolve(); },
+                                          cached: function () { return Promise.resolve([]); },
+                                          fetchLater: function (names) {
+                                            return Promise.resolve({ kept: [], failed: names });
+                                          } };
   var files;
-  offline.start().then(function () {
-    return fetchFile('files.json', false);
-  }).then(function (buffer) {
-    fetched['files.json'] = buffer;
-    files = JSON.parse(new TextDecoder().decode(buffer));
-    gz = files.gz || {};
-    window.pelmora.version = files.version || null;
+  function setFiles(name) {
+    var set = files.packages[name];
+    return set ? [wireName(set.data), wireName(set.js)] : [];
+  }
+  // The set to play with: the wanted one when the cache has it or the
+  // network gives it; else the best one the cache has; else there is none,
+  // and the player is told that the game needs the network once.
+  function choosePictures() {
+    var order = [wanted].concat(fallbacksFor(wanted));
+    var names = [];
+    order.forEach(function (set) { names = names.concat(setFiles(set)); });
+    return offline.cached(files.version, names).then(function (inCache) {
+      var whole = order.filter(function (set) {
+        return setFiles(set).every(function (f) { return inCache.indexOf(f) >= 0; });
+      });
+      return { first: whole.indexOf(wanted) >= 0 ? wanted : null, cached: whole };
+    });
+  }
+  function loadAll(pictures) {
     var set = files.packages[pictures];
     var common = files.packages.common;
-    if (!set || !common) throw new Error('The file files.json names no package ' + pictures + '.');
     total = wireBytes(files.program.js.file, files.program.js.bytes) +
             wireBytes(files.program.wasm.file, files.program.wasm.bytes) +
             wireBytes(common.data, common.bytes) + wireBytes(common.js, common.jsBytes) +
             wireBytes(set.data, set.bytes) + wireBytes(set.js, set.jsBytes);
+    done = {};
     var taps = 'taps' in params ? tapsFile(params.taps) : Promise.resolve(null);
     return Promise.all([
       load(files.program.wasm.file, false), load(files.program.js.file, true),
       load(common.data, false), load(common.js, true),
       load(set.data, false), load(set.js, true), taps,
-    ]).then(function (got) {
-      offline.started();  // every file is here: a new build may take over now
-      var data = {};
-      data[common.data] = got[2];
-      data[set.data] = got[4];
-      var parameters = {};
-      for (var k in params) parameters[k] = params[k];
-      delete parameters.taps;
-      if (got[6] !== null) parameters.taps = got[6];  // the file's text in place of its URL
-      parameters.pictures = pictures;  // the only set the game has
-      window.Module = {
-        canvas: canvas,
-        wasmBinary: got[0],
-        pelmoraParameters: parameters,
-        getPreloadedPackage: function (name) {
-          var buffer = data[name];
-          delete data[name];
-          return buffer;
-        },
-        locateFile: function (path) { return path; },
-        print: function (text) { console.log(text); },
-        printErr: function (text) { console.warn(text); },
-        setStatus: function () {},
-        onAbort: function (what) { fail('The game stopped: ' + what); },
-        pelmoraFail: fail,
-        pelmoraNotice: notice,
-        pelmoraStarted: function () {
-          requestAnimationFrame(function () {
-            loading.style.display = 'none';
-            window.pelmora.firstFrameMs = performance.now();  // since the navigation started
-            window.pelmora.ready = true;
-            // Kept for the next start without a network, once the game runs.
-            offline.keep(files.version, fetched).then(function () { window.pelmora.kept = true; });
-          });
-        },
-      };
-      runScript(common.js, got[3]);
-      runScript(set.js, got[5]);
-      runScript(files.program.js.file, got[1]);
+    ]);
+  }
+
+  offline.start().then(function () {
+    return fetchFile('files.json', false).catch(function (error) {
+      // Not even the list of files: nothing was ever kept here, and no network.
+      if (error.unreachable) throw problem('needs-network', error.detail);
+      throw error;
     });
-  }).catch(function (error) { fail(error && error.message || String(error)); });
+  }).then(function (buffer) {
+    fetched['files.json'] = buffer;
+    files = JSON.parse(new TextDecoder().decode(buffer));
+    gz = files.gz || {};
+    window.pelmora.version = files.version || null;
+    if (!files.packages.common) throw problem('file-missing', 'files.json: common');
+    SETS.forEach(function (set) { if (!files.packages[set]) throw problem('file-missing', 'files.json: ' + set); });
+    return choosePictures();
+  }).then(function (choice) {
+    var pictures = choice.first || wanted;
+    return loadAll(pictures).then(function (got) { return { pictures: pictures, got: got }; }, function (error) {
+      // Offline, or the server gone, without the set for this screen: play
+      // with the best one the cache has.
+      var other = choice.cached.filter(function (set) { return set !== pictures; })[0];
+      if (!error.unreachable) throw error;
+      if (!other) throw problem('needs-network', error.detail);
+      console.warn('pelmora: ' + pictures + ' cannot be had (' + error.detail + '); playing with ' + other);
+      return loadAll(other).then(function (got) { return { pictures: other, got: got }; });
+    });
+  }).then(function (loaded) {
+    var pictures = loaded.pictures;
+    var got = loaded.got;
+    var set = files.packages[pictures];
+    var common = files.packages.common;
+    window.pelmora.pictureSet = pictures;
+    offline.started();  // every file is here: a new build may take over now
+    var data = {};
+    data[common.data] = got[2];
+    data[set.data] = got[4];
+    var parameters = {};
+    for (var k in params) parameters[k] = params[k];
+    delete parameters.taps;
+    if (got[6] !== null) parameters.taps = got[6];  // the file's text in place of its URL
+    parameters.pictures = pictures;  // the only set the game has
+    window.Module = {
+      canvas: canvas,
+      wasmBinary: got[0],
+      pelmoraParameters: parameters,
+      getPreloadedPackage: function (name) {
+        var buffer = data[name];
+        delete data[name];
+        return buffer;
+      },
+      locateFile: function (path) { return path; },
+      print: function (text) { console.log(text); },
+      printErr: function (text) { console.warn(text); },
+      setStatus: function () {},
+      onAbort: function (what) { fail('stopped', String(what)); },
+      // The back end names what the player reads by its key in texts.js.
+      pelmoraFail: function (key, detail) { fail(key, detail); },
+      pelmoraNotice: notice,
+      pelmoraStarted: function () {
+        requestAnimationFrame(function () {
+          loading.style.display = 'none';
+          window.pelmora.firstFrameMs = performance.now();  // since the navigation started
+          window.pelmora.ready = true;
+          // Kept for the next start without a network, once the game runs;
+          // then, in the background, the sets of the other screen shapes.
+          offline.keep(files.version, fetched).then(function () {
+            window.pelmora.kept = true;
+            var rest = [];
+            SETS.forEach(function (other) { if (other !== pictures) rest = rest.concat(setFiles(other)); });
+            return offline.fetchLater(rest);
+          }).then(function (result) { window.pelmora.later = result; });
+        });
+      },
+    };
+    runScript(common.js, got[3]);
+    runScript(set.js, got[5]);
+    runScript(files.program.js.file, got[1]);
+  }).catch(failWith);
 })();

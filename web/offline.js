@@ -1,8 +1,10 @@
 // Offline play for the loader: registers the service worker (sw.js), lets a
-// new build that waits take over before anything is fetched, and keeps the
-// files of a first visit in the build's cache. Where the browser has no
-// service workers (an old browser, or a page served over plain http from
-// another machine) it does nothing, and the game plays online as before.
+// new build that waits take over before anything is fetched, keeps the files
+// of a first visit in the build's cache, says which of a build's files that
+// cache holds, and has the worker fetch files the game may want later in the
+// background (fetchLater). Where the browser has no service workers (an old
+// browser, or a page served over plain http from another machine) it does
+// nothing, and the game plays online as before.
 'use strict';
 
 window.pelmoraOffline = (function () {
@@ -74,5 +76,44 @@ window.pelmoraOffline = (function () {
     });
   }
 
-  return { supported: supported, start: start, started: started, keep: keep };
+  // Which of `names` the cache of build `version` holds (none without one).
+  function cached(version, names) {
+    if (!supported || !version) return Promise.resolve([]);
+    return caches.has('pelmora-' + version).then(function (has) {
+      if (!has) return [];
+      return caches.open('pelmora-' + version).then(function (cache) {
+        return Promise.all(names.map(function (name) {
+          return cache.match(name).then(function (hit) { return hit ? name : null; });
+        }));
+      }).then(function (hits) { return hits.filter(Boolean); });
+    }).catch(function () { return []; });
+  }
+
+  // The background path: files the game does not need to start but may want
+  // later (the picture sets of other screen shapes, so that the next start
+  // works offline in any shape; more may join). The worker fetches them one
+  // at a time into the build's cache, at low priority. They are handed over
+  // only once the game runs, its files are kept and the page has gone quiet
+  // (the browser's idle callback, or a second after it would have run), so
+  // they never delay the first frame or take the first visit's bandwidth.
+  // Resolves with { kept: [...], failed: [...] } once the worker is done.
+  var idle = window.requestIdleCallback ? function (go) { requestIdleCallback(go, { timeout: 3000 }); }
+                                        : function (go) { setTimeout(go, 1000); };
+  function fetchLater(names) {
+    if (!supported || !names.length) return Promise.resolve({ kept: [], failed: names.slice() });
+    return navigator.serviceWorker.ready.then(function (registration) {
+      return new Promise(function (resolve) {
+        idle(function () {
+          var worker = registration.active;
+          if (!worker) { resolve({ kept: [], failed: names.slice() }); return; }
+          var channel = new MessageChannel();
+          channel.port1.onmessage = function (event) { resolve(event.data); };
+          worker.postMessage({ type: 'fetch-later', files: names }, [channel.port2]);
+        });
+      });
+    });
+  }
+
+  return { supported: supported, start: start, started: started, keep: keep, cached: cached,
+           fetchLater: fetchLater };
 })();

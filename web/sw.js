@@ -22,7 +22,10 @@ const CACHE = PREFIX + VERSION;
 // What a start needs before the loader runs; small, so fetching it a second
 // time on the very first visit costs little. The loader puts the files it
 // fetched itself on that visit into the cache (offline.js).
-const PAGE = ['index.html', 'loader.js', 'offline.js', 'manifest.webmanifest'].filter((f) => FILES.has(f));
+// The icons that the manifest names come with it: a start with no network
+// asks for them too (the page's icon, an installed game's tile).
+const PAGE = ['index.html', 'texts.js', 'loader.js', 'offline.js', 'manifest.webmanifest',
+              ...[...FILES].filter((f) => f.startsWith('icons/'))].filter((f) => FILES.has(f));
 
 const inScope = (name) => new URL(name, self.registration.scope).href;
 
@@ -66,8 +69,43 @@ self.addEventListener('activate', (event) => {
   })());
 });
 
+// One file after another, never two at once: the page may be fetching too,
+// and what it asks for now matters more. Answers { kept, failed } by name.
+async function keepLater(names) {
+  const cache = await caches.open(CACHE);
+  const kept = [];
+  const failed = [];
+  for (const name of names) {
+    const key = inScope(name);
+    try {
+      if (!(await cache.match(key))) {
+        const response = await fetch(new Request(key, { cache: 'reload', priority: 'low' }));
+        if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+        await cache.put(key, response);
+      }
+      kept.push(name);
+    } catch (error) {
+      failed.push(name);
+    }
+  }
+  return { kept, failed };
+}
+
+// The page's requests, in the order they came: one queue.
+let later = Promise.resolve();
+
 self.addEventListener('message', (event) => {
-  if (event.data && event.data.type === 'take-over') self.skipWaiting();
+  const message = event.data || {};
+  if (message.type === 'take-over') self.skipWaiting();
+  if (message.type === 'fetch-later' && Array.isArray(message.files)) {
+    const names = message.files.filter((name) => FILES.has(name));
+    const port = event.ports && event.ports[0];
+    const job = later.then(() => keepLater(names)).then((result) => {
+      if (port) port.postMessage(result);
+    });
+    later = job.catch(() => {});
+    event.waitUntil(later);
+  }
 });
 
 self.addEventListener('fetch', (event) => {

@@ -28,7 +28,7 @@ import sys
 DESCRIBED = "files.json"
 WORKER = "sw.js"
 PACKED = (".wasm", ".js", ".data")
-UNPACKED = ("loader.js", "offline.js")  # read by the page before it can unpack anything
+UNPACKED = ("texts.js", "loader.js", "offline.js")  # read by the page before it can unpack anything
 
 
 def pack(site, files):

@@ -191,7 +191,7 @@ EM_JS(void, pelmora_mount_storage, (const char* path), {
                     s.saveFailed = true;
                     console.warn("settings: the browser did not store them (" + (err.message || err) +
                                  "); they are tried again at the next change");
-                    if (Module.pelmoraNotice) Module.pelmoraNotice("Settings could not be saved; they are tried again at the next change.");
+                    if (Module.pelmoraNotice) Module.pelmoraNotice("settings-not-saved");  // a key of texts.js
                 }
             } else if (s.saveFailed) {
                 s.saveFailed = false;
