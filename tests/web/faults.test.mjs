@@ -15,7 +15,9 @@ async function pageMessage(tab) {
   return tab.evaluate(() => ({
     error: window.pelmora.error,
     shown: getComputedStyle(document.getElementById('message')).display !== 'none',
-    text: document.querySelector('#message p').textContent,
+    text: document.querySelector('#message .text').textContent,
+    detail: document.querySelector('#message .detail').textContent,
+    retry: document.querySelector('#message button').hidden ? null : document.querySelector('#message button').textContent,
     ready: window.pelmora.ready,
   }));
 }
@@ -30,14 +32,22 @@ test('a browser without WebAssembly gets a message, not a blank page', async () 
   await tab.screenshot('fault-no-wasm');
 });
 
-test('a file missing on the server is named on the page', async () => {
-  const tab = await site.tab(phone, { missing: /\/res_(small|medium|large)\.data(\.gz)?$/ });
-  await tab.visit();
-  const m = await pageMessage(tab);
-  assert.ok(m.shown, 'the message is on the page');
-  assert.match(m.text, /res_(small|medium|large)\.data(\.gz)? could not be loaded from the server \(404/);
-  await tab.screenshot('fault-missing-file');
-});
+// The player's language, chosen by the game's own rule: English, and Chinese.
+for (const [lang, text, retry] of [
+  ['en-US', 'A file of the game is missing on the server.', 'Try again'],
+  ['zh-CN', '服务器上缺少游戏的一个文件。', '重试'],
+]) {
+  test(`a file missing on the server is said in the player's language (${lang}) and named`, async () => {
+    const tab = await site.tab(phone, { lang, missing: /\/res_(small|medium|large)\.data(\.gz)?$/ });
+    await tab.visit();
+    const m = await pageMessage(tab);
+    assert.ok(m.shown, 'the message is on the page');
+    assert.equal(m.text, text);
+    assert.match(m.detail, /^res_(small|medium|large)\.data(\.gz)?: 404/, 'the file in the detail line');
+    assert.equal(m.retry, retry);
+    await tab.screenshot(`fault-missing-file-${lang}`);
+  });
+}
 
 // Storage refused three ways: no IndexedDB at all, IndexedDB that throws
 // when touched, and one that refuses to open (a full quota).
@@ -49,6 +59,7 @@ for (const [name, refuse] of Object.entries(faults.storage)) {
     assert.equal(s.saved_level, 1);
     const notice = () => tab.evaluate(() => document.getElementById('notice').textContent);
     assert.equal(await notice(), 'Settings will not be kept in this browser.');
+    await noticeCentred(tab);
     // The switch still works for this visit; nothing is kept, and nothing is said twice.
     await tab.evaluate(() => { document.getElementById('notice').textContent = ''; });
     await tab.stepUntil((x) => x.frames >= 130, 'the level\'s fade-in to end');
@@ -61,6 +72,27 @@ for (const [name, refuse] of Object.entries(faults.storage)) {
     await tab.noProblems();
   });
 }
+
+// The notice stands in the middle of the screen, as wide as its text.
+async function noticeCentred(tab) {
+  const r = await tab.evaluate(() => {
+    const box = document.getElementById('notice').getBoundingClientRect();
+    return { x: box.x, width: box.width, lines: Math.round(box.height / 19), vw: innerWidth };
+  });
+  assert.ok(Math.abs(r.x + r.width / 2 - r.vw / 2) <= 1, `the notice is not centred: ${JSON.stringify(r)}`);
+  assert.ok(r.width <= r.vw - 32 + 0.5, `the notice is wider than the screen: ${JSON.stringify(r)}`);
+}
+
+test('a zh-CN browser is told in Chinese that settings are not kept, the notice centred', async () => {
+  const tab = await site.tab(phone, { lang: 'zh-CN', before: faults.storage['no IndexedDB'] });
+  const s = await tab.open({ seed: 4, level: 1, hold: 1 });
+  assert.equal(s.language, 'zh', 'the game speaks Chinese too');
+  assert.equal(await tab.evaluate(() => window.pelmora.language), 'zh');
+  assert.equal(await tab.evaluate(() => document.getElementById('notice').textContent), '这个浏览器不会保存设置。');
+  await noticeCentred(tab);
+  await tab.screenshot('fault-no-storage-zh');
+  await tab.noProblems();
+});
 
 test('broken stored settings give the defaults and are kept aside', async () => {
   const tab = await site.tab(phone);

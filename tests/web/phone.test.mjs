@@ -162,8 +162,9 @@ describe('offline and updates', () => {
 });
 
 // A second page in the same browser hides the first: puppeteer's own pages
-// (the escape hatch), where the driver is puppeteer.
-test('a hidden page runs no frames, and runs them again when it shows', { needs: ['pages'] }, async () => {
+// (the escape hatch), where the driver is puppeteer. Shown again, the game
+// waits for the player's first touch (day.test.mjs follows it in frames).
+test('a hidden page runs no frames, and runs them again after the first touch when it shows', { needs: ['pages'] }, async () => {
   const tab = await site.tab(device(390, 844, 3));
   const page = tab.raw;
   await tab.open();
@@ -176,7 +177,10 @@ test('a hidden page runs no frames, and runs them again when it shows', { needs:
     assert.equal((await tab.state()).frames, hidden, 'frames ran while the page was hidden');
     await page.bringToFront();
     await tab.waitFor(() => document.visibilityState === 'visible', 'the page to show again');
-    await tab.until((s, h) => s.frames > h + 10, 'frames to run again once the page shows', { arg: hidden });
+    await new Promise((ok) => setTimeout(ok, 700));
+    assert.equal((await tab.state()).frames, hidden, 'frames ran before the first touch');
+    await tab.tap(centre((await tab.layout()).visible));
+    await tab.until((s, h) => s.frames > h + 10, 'frames to run again after the first touch', { arg: hidden });
   } finally {
     await other.close();
   }

@@ -36,7 +36,9 @@ async function pageMessage(tab) {
   await tab.waitFor(() => window.pelmora && window.pelmora.error, 'the page\'s message', { timeout: 300000 });
   return tab.evaluate(() => ({
     shown: getComputedStyle(document.getElementById('message')).display !== 'none',
-    text: document.querySelector('#message p').textContent,
+    // What went wrong, with the file, is the detail line under the message.
+    text: document.querySelector('#message .text').textContent + ' ' +
+          document.querySelector('#message .detail').textContent,
   }));
 }
 
