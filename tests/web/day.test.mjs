@@ -181,7 +181,9 @@ describe('offline in any shape', { engines: SHAPES }, () => {
     const others = tab.problems.filter((p) => !/res_small\.|Failed to load resource/.test(p));
     assert.deepEqual(others, []);
   });
+});
 
+describe('nothing kept and no network', () => {
   for (const [lang, text, button] of [
     ['en-US', 'Pelmora needs the network once to get its pictures. Connect to the internet and try again.',
      'Try again'],
