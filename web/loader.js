@@ -187,6 +187,13 @@
       });
   }
 
+  // The files the manifest names (its icons), relative to the page.
+  function manifestFiles() {
+    return fetch('manifest.webmanifest').then(function (response) { return response.json(); }).then(function (m) {
+      return (m.icons || []).map(function (icon) { return String(icon.src).replace(/^\.\//, ''); });
+    }).catch(function () { return []; });
+  }
+
   function runScript(name, text) {
     var script = document.createElement('script');
     script.textContent = text + '\n//# sourceURL=' + name;
@@ -410,13 +417,14 @@
           loading.style.display = 'none';
           window.pelmora.firstFrameMs = performance.now();  // since the navigation started
           window.pelmora.ready = true;
-          // Kept for the next start without a network, once the game runs;
-          // then, in the background, the sets of the other screen shapes.
+          // Kept for the next start without a network, once the game runs.
+          // Then, in the background, the sets of the other screen shapes and
+          // everything the manifest names (the icons of an installed game).
           offline.keep(files.version, fetched).then(function () {
             window.pelmora.kept = true;
             var rest = [];
             SETS.forEach(function (other) { if (other !== pictures) rest = rest.concat(setFiles(other)); });
-            return offline.fetchLater(rest);
+            return manifestFiles().then(function (named) { return offline.fetchLater(rest.concat(named)); });
           }).then(function (result) { window.pelmora.later = result; });
         });
       },

@@ -22,10 +22,10 @@ const CACHE = PREFIX + VERSION;
 // What a start needs before the loader runs; small, so fetching it a second
 // time on the very first visit costs little. The loader puts the files it
 // fetched itself on that visit into the cache (offline.js).
-// The icons that the manifest names come with it: a start with no network
-// asks for them too (the page's icon, an installed game's tile).
-const PAGE = ['index.html', 'texts.js', 'loader.js', 'offline.js', 'manifest.webmanifest',
-              ...[...FILES].filter((f) => f.startsWith('icons/'))].filter((f) => FILES.has(f));
+// With the page's own icon, which every start asks for; the manifest's other
+// icons (an installed game's tiles) come later, with the picture sets.
+const PAGE = ['index.html', 'texts.js', 'loader.js', 'offline.js', 'manifest.webmanifest', 'icons/icon-192.png']
+  .filter((f) => FILES.has(f));
 
 const inScope = (name) => new URL(name, self.registration.scope).href;
 
