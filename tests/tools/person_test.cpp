@@ -41,11 +41,11 @@ protected:
         sim::CourseRecord local;
         sim::CourseRecord& record = keep ? *keep : local;
         sim::LevelDriver driver;
-        driver.minTapInterval = 8;
-        driver.reactionFrames = reactionFrames;
-        driver.horizon = horizon;
-        driver.margins = {3.0f};
-        driver.maxReplans = 1 << 30;
+        driver.pilot.minTapIntervalMs = sim::kThumbIntervalMs;  // 8 frames
+        driver.pilot.reactionMs = reactionFrames * 1000.0 / 60.0;
+        driver.pilot.horizon = horizon;
+        driver.pilot.margins = {3.0f};
+        driver.pilot.maxReplans = 1 << 30;
         driver.jitterMs = jitterMs;
         driver.playerSeed = seed;
         std::string error;

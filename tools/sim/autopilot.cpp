@@ -18,15 +18,27 @@ namespace {
 constexpr float kNextCandyWeight = 3.0f;
 }  // namespace
 
-std::vector<float> marginsTried(const AutopilotOptions& options) {
+int framesAtLeast(double ms) { return static_cast<int>(std::ceil(ms * 60.0 / 1000.0 - 1e-9)); }
+
+int framesNear(double ms) { return static_cast<int>(std::lround(ms * 60.0 / 1000.0)); }
+
+int PilotOptions::lockFrames() const { return tapLockFrames(maxTapsPerSecond, minTapInterval()); }
+
+std::vector<float> marginsTried(const PilotOptions& options) {
     if (!options.margins.empty()) return options.margins;
     return {options.margin, options.margin * 0.66f, options.margin * 0.33f, 0.5f};
 }
 
-Autopilot::Autopilot(const CourseRecord& record, AutopilotOptions options)
-    : _record(record), _options(std::move(options)), _model(record.level, record.heroFrame) {
-    _lockFrames = tapLockFrames(_options.maxTapsPerSecond, _options.minTapInterval);
-    _sharedGuidesFit = _options.guides && _options.guides->fit(record, _lockFrames, screenKnowledge());
+Autopilot::Autopilot(const CourseRecord& record, PilotOptions options, const SharedGuides* guides, bool verbose)
+    : _record(record),
+      _options(std::move(options)),
+      _guides(guides),
+      _verbose(verbose),
+      _minTapInterval(_options.minTapInterval()),
+      _reactionFrames(_options.reactionFrames()),
+      _model(record.level, record.heroFrame) {
+    _lockFrames = _options.lockFrames();
+    _sharedGuidesFit = _guides && _guides->fit(record, _lockFrames, screenKnowledge());
     if (screenKnowledge()) {
         std::map<std::pair<int, int>, PieceSpan> pieces;  // by slide and piece
         for (int age = 0; age <= record.lastAge; ++age)
@@ -93,7 +105,7 @@ HeroState Autopilot::realState(const Session& session) const {
 
 const Viability* Autopilot::viabilityFor(float margin, const PlanRequest& request) {
     if (_sharedGuidesFit)
-        if (const Viability* v = _options.guides->find(margin)) return v;
+        if (const Viability* v = _guides->find(margin)) return v;
     for (auto& [m, v] : _viability)
         if (m == margin) return v.get();
     // Built when a margin is first needed, from that plan on: later plans
@@ -107,7 +119,7 @@ const Viability* Autopilot::viabilityFor(float margin, const PlanRequest& reques
 }
 
 Autopilot::Seen Autopilot::startingState(const Session& session, int age) const {
-    const int from = std::max(_firstAge, age - _options.reactionFrames);
+    const int from = std::max(_firstAge, age - _reactionFrames);
     if (from >= age || static_cast<std::size_t>(from) >= _seen.size()) return Seen{realState(session), eatenMask(session)};
     // What he saw, carried forward over the taps he has made since.
     Seen s = _seen[static_cast<std::size_t>(from)];
@@ -137,13 +149,13 @@ void Autopilot::replan(const Session& session, PlanReason reason, int sawAge) {
     request.start = start.hero;
     request.eatenMask = start.eaten;
     request.maxTapsPerSecond = _options.maxTapsPerSecond;
-    request.minTapInterval = _options.minTapInterval;
+    request.minTapInterval = _minTapInterval;
     request.tapHistory = tapHistory(session);
     request.horizon = _options.horizon;
     if (screenKnowledge()) {
         // As far ahead as the screen showed a reaction time ago, and past every
         // piece it showed: he sees where each one will be until it has gone by.
-        request.knownAge = request.startAge - _options.reactionFrames;
+        request.knownAge = request.startAge - _reactionFrames;
         int last = request.knownAge + _record.screenFrames;
         for (const PieceSpan& p : _pieceSpans)
             if (p.shown <= request.knownAge) last = std::max(last, p.lastNear);
@@ -162,7 +174,7 @@ void Autopilot::replan(const Session& session, PlanReason reason, int sawAge) {
     Plan best;
     for (float margin : margins) {
         request.margin = margin;
-        request.width = margin < margins.front() ? _options.width * 2 : _options.width;
+        request.width = margin < margins.front() ? _options.beam * 2 : _options.beam;
         request.viability = viabilityFor(margin, request);
         // Pieces seen on the screen that are still to pass: the guide is
         // worked out anew over them as far as they reach, leading on into
@@ -175,7 +187,7 @@ void Autopilot::replan(const Session& session, PlanReason reason, int sawAge) {
             request.viability = &window;
         }
         Plan p = makePlan(request);
-        if (_options.verbose)
+        if (_verbose)
             std::fprintf(stderr, "autopilot: plan from frame %d, margin %.2f: %s (%d candies, clearance %.2f, %lld states)\n",
                          request.startAge, margin, p.found ? "found" : p.diagnosis.c_str(), p.candies, p.clearance,
                          p.expanded);
@@ -252,7 +264,7 @@ void Autopilot::observe(const Session& session, bool mayReplan) {
                        real.hero.score != expected.score || real.eaten != _plan.masks[static_cast<std::size_t>(i)];
     if (apart && _slipAge < 0) {
         _slipAge = age;
-        if (_options.verbose)
+        if (_verbose)
             std::fprintf(stderr,
                          "autopilot: frame %d: the hero is at %.6f v %.6f s %.6f g%d %.4f (plan %.6f v %.6f s %.6f g%d %.4f), %d candies (plan %d)\n",
                          age, real.hero.yPoints(), real.hero.vPoints(), real.hero.scale, real.hero.growing,
@@ -262,9 +274,9 @@ void Autopilot::observe(const Session& session, bool mayReplan) {
     if (!mayReplan) return;
     PlanReason reason;
     int saw = age;
-    if (_slipAge >= 0 && age - _slipAge >= _options.reactionFrames && _slips < _options.maxReplans)
+    if (_slipAge >= 0 && age - _slipAge >= _reactionFrames && _slips < _options.maxReplans)
         reason = PlanReason::SLIP, saw = _slipAge, ++_slips;
-    else if (screenKnowledge() && (saw = newPieceShown(age - _options.reactionFrames)) >= 0)
+    else if (screenKnowledge() && (saw = newPieceShown(age - _reactionFrames)) >= 0)
         reason = PlanReason::NEW_PIECE;
     else if (_plan.partial && i + 1 == planned)
         reason = PlanReason::RENEWAL, saw = age;  // a plan that looked only so far ahead is made again at its end

@@ -36,33 +36,45 @@
 
 namespace sim {
 
-struct AutopilotOptions {
-    float margin = 3.0f;
-    int width = 100;
-    /// Plans made again after the hero left the line, at most (the rest,
-    /// for what the screen shows, come as the course does).
-    int maxReplans = 40;
+/// Whole frames of at least `ms` milliseconds (a least interval between taps).
+int framesAtLeast(double ms);
+/// The whole number of frames nearest to `ms` milliseconds.
+int framesNear(double ms);
+
+/// How the autopilot plans its line, the same for every command that flies
+/// it. The defaults are the autopilot at its best: it knows the whole course,
+/// taps at any pace and plans again at once; a model of a person sets his own
+/// values over them.
+struct PilotOptions {
+    float margin = kDefaultMargin;  ///< points kept to anything solid, the first margin tried
     /// The margins tried in turn, widest first; empty: `margin` and narrower ones.
     std::vector<float> margins;
+    /// Lines kept per candy count (twice as many at the narrower margins).
+    int beam = kDefaultBeam;
     /// Frames each plan looks ahead; 0: as far as the flag (see PlanRequest);
     /// kScreenHorizon: what the screen shows, random pieces once shown.
     int horizon = 0;
-    float roomCap = 40.0f;  ///< see PlanRequest
-    bool pathRoom = false;  ///< see PlanRequest
     /// At most this many taps within any second, in the plan; 0: no limit.
     int maxTapsPerSecond = 0;
-    /// Frames from one tap to the next at least; 0: a tap may come in any frame.
-    int minTapInterval = 0;
-    /// Frames from seeing something to a new plan (see above); 0: at once.
-    int reactionFrames = 0;
-    /// Guides built beforehand for this course, used when they fit (same
-    /// course, same tap lock, same knowledge); the rest are built as needed.
-    const SharedGuides* guides = nullptr;
-    bool verbose = false;
+    /// Milliseconds from one tap to the next at least; 0: a tap may come in any frame.
+    double minTapIntervalMs = 0;
+    /// Milliseconds from seeing something to a new plan (see above); 0: at once.
+    double reactionMs = 0;
+    float roomCap = kDefaultRoomCap;  ///< see PlanRequest
+    bool pathRoom = false;            ///< see PlanRequest
+    /// Plans made again after the hero left the line, at most (the rest,
+    /// for what the screen shows, come as the course does).
+    int maxReplans = 40;
+
+    /// The least interval in whole frames: a tap is never sooner than asked.
+    int minTapInterval() const { return framesAtLeast(minTapIntervalMs); }
+    int reactionFrames() const { return framesNear(reactionMs); }
+    /// The pause after a tap that the guides assume (see tapLockFrames).
+    int lockFrames() const;
 };
 
 /// The margins that each planning tries in turn.
-std::vector<float> marginsTried(const AutopilotOptions& options);
+std::vector<float> marginsTried(const PilotOptions& options);
 
 /// Why a plan was made.
 enum class PlanReason {
@@ -84,7 +96,10 @@ struct PlanEvent {
 
 class Autopilot {
 public:
-    Autopilot(const CourseRecord& record, AutopilotOptions options);
+    /// `guides`: built beforehand for this course, used when they fit (same
+    /// course, same tap lock, same knowledge); the rest are built as needed.
+    Autopilot(const CourseRecord& record, PilotOptions options, const SharedGuides* guides = nullptr,
+              bool verbose = false);
 
     /// Whether to tap in the coming frame (level age session.levelAge() + 1).
     bool wantTap(const Session& session);
@@ -128,7 +143,11 @@ private:
     int candiesBetween(int fromAge, int toAge) const;
 
     const CourseRecord& _record;
-    AutopilotOptions _options;
+    PilotOptions _options;
+    const SharedGuides* _guides;
+    bool _verbose;
+    int _minTapInterval;  ///< frames, from the options
+    int _reactionFrames;
     HeroModel _model;
     int _lockFrames = 0;
     bool _sharedGuidesFit = false;

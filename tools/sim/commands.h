@@ -30,12 +30,7 @@ struct PlayOptions {
     engine::Size size{384, 682};
     std::string saveTaps;
     std::string recordSound;  ///< the mix, raw float stereo, through SDL's disk audio driver
-    float margin = 3.0f;  ///< the autopilot's room to anything solid, points
-    int beam = 100;       ///< the autopilot's states per candy count
-    int maxTapsPerSecond = 0;  ///< the autopilot's limit within any second; 0: none
-    double minTapIntervalMs = 0;  ///< the autopilot's least time from tap to tap; 0: none
-    double reactionMs = 0;        ///< see AutopilotOptions::reactionFrames
-    int horizon = 0;              ///< frames each plan looks ahead; 0: to the flag; kScreenHorizon
+    PilotOptions pilot;       ///< with --autopilot
     bool verbose = false;
 };
 
@@ -47,12 +42,7 @@ struct MapOptions {
     std::string language = "en";
     bool autopilot = false;
     bool outlines = false;
-    float margin = 3.0f;
-    int beam = 100;
-    int maxTapsPerSecond = 0;
-    double minTapIntervalMs = 0;
-    double reactionMs = 0;
-    int horizon = 0;
+    PilotOptions pilot;  ///< with --autopilot
     bool verbose = false;
 };
 
@@ -63,19 +53,13 @@ constexpr double kReactionMs = 200;       ///< from seeing to a new plan: 12 fra
 struct TrialOptions {
     int level = 1;
     double jitterMs = 33;
-    double minTapIntervalMs = kThumbIntervalMs;
-    double reactionMs = kReactionMs;
-    /// A second cap beside the least interval; 0: none (133 ms already
-    /// allows no more than 8 taps within any second).
-    int maxTapsPerSecond = 0;
+    /// How the person's line is planned and how fast he taps: his own values
+    /// over the autopilot's, set where the command line is read (main.cpp).
+    PilotOptions pilot;
     int runs = 40;
     std::uint32_t seed = 1;
     bool flatFloors = false;
     int jobs = 0;  ///< processes at once; 0: one per core
-    /// How the person's line is planned: margins tried in turn, and frames looked ahead.
-    std::vector<float> margins{6.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.5f};
-    int horizon = kScreenHorizon;
-    float roomCap = 80.0f;
     std::string assets;
     std::string language = "en";
     bool verbose = false;
@@ -93,11 +77,6 @@ struct FlowOptions {
     std::string language = "en";
     bool verbose = false;
 };
-
-/// Whole frames of at least `ms` milliseconds (a least interval between taps).
-int framesAtLeast(double ms);
-/// The whole number of frames nearest to `ms` milliseconds.
-int framesNear(double ms);
 
 /// Exit codes.
 constexpr int kExitOk = 0;
@@ -156,21 +135,13 @@ struct LevelDriver {
     double randomTaps = -1;
     std::uint32_t randomSeed = 1;
     bool keepPath = false;
-    float margin = 3.0f;
-    int beam = 100;
-    int maxTapsPerSecond = 0;  ///< the autopilot plans no faster than this; 0: no limit
-    int minTapInterval = 0;    ///< frames from tap to tap at least, in plans and a person's taps
-    int reactionFrames = 0;    ///< see AutopilotOptions
-    const SharedGuides* guides = nullptr;  ///< see AutopilotOptions
+    /// The autopilot's plans; its tap limits hold for a person's taps too.
+    PilotOptions pilot;
+    const SharedGuides* guides = nullptr;  ///< see Autopilot
     /// A person's timing (milliseconds of Gaussian error per tap) on the
     /// autopilot's line, from a stream seeded with `playerSeed`; negative: exact.
     double jitterMs = -1;
     std::uint32_t playerSeed = 1;
-    int maxReplans = 40;
-    std::vector<float> margins;  ///< the autopilot's margins, widest first; empty: from `margin`
-    int horizon = 0;             ///< frames each plan looks ahead; 0: to the flag; kScreenHorizon
-    float roomCap = 40.0f;       ///< room beyond which a line counts as no safer
-    bool pathRoom = false;       ///< lines kept for their room all along (see PlanRequest)
     bool verbose = false;
     /// Pictures: every `every` frames into `framesOut` (offscreen sessions only).
     std::string framesOut;

@@ -30,7 +30,7 @@ int runDemoPlans(const DemoPlanOptions& o) {
         LevelDriver driver;
         driver.pressAge = DemoPlayer::PRESS_FRAME;
         // What a new player watches is what one thumb can do.
-        driver.minTapInterval = framesAtLeast(kThumbIntervalMs);
+        driver.pilot.minTapIntervalMs = kThumbIntervalMs;
         CourseRecord record;
         LevelRun run;
         Session session;

@@ -121,6 +121,25 @@ engine::Size frameSize(const std::string& text) {
     return engine::Size(static_cast<float>(w), static_cast<float>(h));
 }
 
+/// The options of the autopilot's pace and knowledge, which play, map and
+/// trial all take; false when `a` is none of them.
+bool pilotOption(const std::string& a, Args& args, sim::PilotOptions& o) {
+    if (a == "--max-taps-per-second") o.maxTapsPerSecond = tapRate(args.value(a));
+    else if (a == "--min-tap-interval-ms") o.minTapIntervalMs = tapInterval(args.value(a));
+    else if (a == "--reaction-ms") o.reactionMs = reaction(args.value(a));
+    else if (a == "--horizon") o.horizon = horizon(args.value(a));
+    else return false;
+    return true;
+}
+
+/// --margin and --beam, which play and map take; false when `a` is neither.
+bool autopilotOption(const std::string& a, Args& args, sim::PilotOptions& o) {
+    if (a == "--margin") o.margin = static_cast<float>(number(a, args.value(a), 0.0, 40.0));
+    else if (a == "--beam") o.beam = static_cast<int>(integer(a, args.value(a), 10, 5000));
+    else return false;
+    return true;
+}
+
 int play(Args& args) {
     sim::PlayOptions o;
     bool haveLevel = false;
@@ -142,12 +161,8 @@ int play(Args& args) {
         else if (a == "--size") o.size = frameSize(args.value(a)), sawSize = true;
         else if (a == "--save-taps") o.saveTaps = args.value(a);
         else if (a == "--record-sound") o.recordSound = args.value(a);
-        else if (a == "--margin") o.margin = static_cast<float>(number(a, args.value(a), 0.0, 40.0));
-        else if (a == "--beam") o.beam = static_cast<int>(integer(a, args.value(a), 10, 5000));
-        else if (a == "--max-taps-per-second") o.maxTapsPerSecond = tapRate(args.value(a)), planning = a;
-        else if (a == "--min-tap-interval-ms") o.minTapIntervalMs = tapInterval(args.value(a)), planning = a;
-        else if (a == "--reaction-ms") o.reactionMs = reaction(args.value(a)), planning = a;
-        else if (a == "--horizon") o.horizon = horizon(args.value(a)), planning = a;
+        else if (autopilotOption(a, args, o.pilot)) continue;
+        else if (pilotOption(a, args, o.pilot)) planning = a;
         else if (a == "--verbose") o.verbose = true;
         else throw Usage{"play: unknown option '" + a + "'"};
     }
@@ -169,12 +184,7 @@ int map(Args& args) {
         else if (a == "--out") o.out = args.value(a);
         else if (a == "--autopilot") o.autopilot = true;
         else if (a == "--outlines") o.outlines = true;
-        else if (a == "--margin") o.margin = static_cast<float>(number(a, args.value(a), 0.0, 40.0));
-        else if (a == "--beam") o.beam = static_cast<int>(integer(a, args.value(a), 10, 5000));
-        else if (a == "--max-taps-per-second") o.maxTapsPerSecond = tapRate(args.value(a));
-        else if (a == "--min-tap-interval-ms") o.minTapIntervalMs = tapInterval(args.value(a));
-        else if (a == "--reaction-ms") o.reactionMs = reaction(args.value(a));
-        else if (a == "--horizon") o.horizon = horizon(args.value(a));
+        else if (autopilotOption(a, args, o.pilot) || pilotOption(a, args, o.pilot)) continue;
         else if (a == "--lang") o.language = language(args.value(a));
         else if (a == "--assets") o.assets = args.value(a);
         else if (a == "--verbose") o.verbose = true;
@@ -187,20 +197,32 @@ int map(Args& args) {
 
 int trial(Args& args) {
     sim::TrialOptions o;
+    // The trial's player is a person, not the autopilot at its best: one
+    // thumb's pace, a reaction time, and plans that see what the screen shows
+    // (no cap on taps a second beside it: 133 ms allows no more than 8).
+    o.pilot.minTapIntervalMs = sim::kThumbIntervalMs;
+    o.pilot.reactionMs = sim::kReactionMs;
+    o.pilot.horizon = sim::kScreenHorizon;
+    // His taps slip, so his lines keep their room all along, not only at
+    // their end, and more room counts as safer further out than for the
+    // autopilot's exact taps; a plan that finds no way at one margin tries
+    // the next, down to half a point; and every slip is planned for anew,
+    // however many there are.
+    o.pilot.margins = {6.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.5f};
+    o.pilot.roomCap = 80.0f;
+    o.pilot.pathRoom = true;
+    o.pilot.maxReplans = 1 << 30;
     bool haveLevel = false;
     while (args.more()) {
         const std::string a = args.next();
         if (a == "--level") o.level = level(args.value(a)), haveLevel = true;
         else if (a == "--jitter-ms") o.jitterMs = number(a, args.value(a), 0.0, 1000.0);
-        else if (a == "--max-taps-per-second") o.maxTapsPerSecond = tapRate(args.value(a));
-        else if (a == "--min-tap-interval-ms") o.minTapIntervalMs = tapInterval(args.value(a));
-        else if (a == "--reaction-ms") o.reactionMs = reaction(args.value(a));
+        else if (pilotOption(a, args, o.pilot)) continue;
         else if (a == "--runs") o.runs = static_cast<int>(integer(a, args.value(a), 1, 100000));
         else if (a == "--seed") o.seed = seed(args.value(a));
         else if (a == "--flat-floors") o.flatFloors = true;
-        else if (a == "--horizon") o.horizon = horizon(args.value(a));
-        else if (a == "--room-cap") o.roomCap = static_cast<float>(number(a, args.value(a), 1.0, 1000.0));
-        else if (a == "--margins") o.margins = margins(args.value(a));
+        else if (a == "--room-cap") o.pilot.roomCap = static_cast<float>(number(a, args.value(a), 1.0, 1000.0));
+        else if (a == "--margins") o.pilot.margins = margins(args.value(a));
         else if (a == "--jobs") o.jobs = static_cast<int>(integer(a, args.value(a), 1, 1024));
         else if (a == "--lang") o.language = language(args.value(a));
         else if (a == "--assets") o.assets = args.value(a);

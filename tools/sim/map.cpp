@@ -88,12 +88,7 @@ int runMap(const MapOptions& o) {
         driver.record = &record;
         driver.keepPath = true;
         driver.verbose = o.verbose;
-        driver.margin = o.margin;
-        driver.beam = o.beam;
-        driver.maxTapsPerSecond = o.maxTapsPerSecond;
-        driver.minTapInterval = framesAtLeast(o.minTapIntervalMs);
-        driver.reactionFrames = framesNear(o.reactionMs);
-        driver.horizon = o.horizon;
+        driver.pilot = o.pilot;
         const engine::Size small(DESIGN_SIZE.width, DESIGN_SIZE.height);
         SharedGuides guides;
         bool ok = recordCourse(o.level, o.seed, small, driver.pressAge, record, error) &&

@@ -22,13 +22,18 @@
 
 namespace sim {
 
+/// What a plan keeps to unless it is told otherwise (see PilotOptions).
+constexpr float kDefaultMargin = 3.0f;    ///< points
+constexpr int kDefaultBeam = 100;         ///< states per candy count
+constexpr float kDefaultRoomCap = 40.0f;  ///< points
+
 struct PlanRequest {
     const CourseRecord* record = nullptr;
     int startAge = 0;      ///< the state below is the one after this frame
     HeroState start;
     std::uint64_t eatenMask = 0;  ///< candies (by record index) already eaten
-    float margin = 3.0f;   ///< points kept between the hero and anything solid
-    int width = 600;       ///< states kept per candy count
+    float margin = kDefaultMargin;  ///< points kept between the hero and anything solid
+    int width = kDefaultBeam;       ///< states kept per candy count
     int levels = 3;        ///< candy counts kept (the highest ones)
     const Viability* viability = nullptr;  ///< built with the same margin; optional
     /// At most this many taps within any 60 frames (a second); 0: no limit.
@@ -40,7 +45,7 @@ struct PlanRequest {
     /// those shown on the screen up to this frame (see Outline::shownAge).
     int knownAge = kKnowsAll;
     /// Room (points) beyond which a line counts as no safer.
-    float roomCap = 40.0f;
+    float roomCap = kDefaultRoomCap;
     /// Lines are kept for the smallest room along them as well as for the room
     /// at their end (lines that a slip of the timing cannot throw off).
     bool pathRoom = false;

@@ -67,10 +67,6 @@ void noteEnd(Session& session, LevelRun& run) {
 
 }  // namespace
 
-int framesAtLeast(double ms) { return static_cast<int>(std::ceil(ms * 60.0 / 1000.0 - 1e-9)); }
-
-int framesNear(double ms) { return static_cast<int>(std::lround(ms * 60.0 / 1000.0)); }
-
 std::string runJson(int level, std::uint32_t seed, const LevelRun& run) {
     std::ostringstream out;
     out << "{\"level\": " << level << ", \"state\": " << jsonString(gameStateName(run.state))
@@ -93,31 +89,9 @@ std::string runJson(int level, std::uint32_t seed, const LevelRun& run) {
     return out.str();
 }
 
-namespace {
-
-AutopilotOptions autopilotOptions(const LevelDriver& driver) {
-    AutopilotOptions options;
-    options.verbose = driver.verbose;
-    options.margin = driver.margin;
-    options.width = driver.beam;
-    options.maxTapsPerSecond = driver.maxTapsPerSecond;
-    options.minTapInterval = driver.minTapInterval;
-    options.reactionFrames = driver.reactionFrames;
-    options.guides = driver.guides;
-    options.maxReplans = driver.maxReplans;
-    options.margins = driver.margins;
-    options.horizon = driver.horizon;
-    options.roomCap = driver.roomCap;
-    options.pathRoom = driver.pathRoom;
-    return options;
-}
-
-}  // namespace
-
 bool prepareGuides(int level, LevelDriver& driver, SharedGuides& guides, std::string& error) {
-    if (driver.horizon != kScreenHorizon) return true;
-    if (!buildByHeartGuides(level, false, marginsTried(autopilotOptions(driver)),
-                            tapLockFrames(driver.maxTapsPerSecond, driver.minTapInterval), guides, error))
+    if (driver.pilot.horizon != kScreenHorizon) return true;
+    if (!buildByHeartGuides(level, false, marginsTried(driver.pilot), driver.pilot.lockFrames(), guides, error))
         return false;
     driver.guides = &guides;
     return true;
@@ -136,10 +110,10 @@ bool playLevel(Session& session, const LevelDriver& driver, LevelRun& run, std::
     std::unique_ptr<Autopilot> pilot;
     std::unique_ptr<TimingPlayer> player;
     if (driver.record) {
-        pilot = std::make_unique<Autopilot>(*driver.record, autopilotOptions(driver));
+        pilot = std::make_unique<Autopilot>(*driver.record, driver.pilot, driver.guides, driver.verbose);
         if (driver.jitterMs >= 0)
-            player = std::make_unique<TimingPlayer>(driver.jitterMs, driver.minTapInterval, driver.maxTapsPerSecond,
-                                                    driver.playerSeed);
+            player = std::make_unique<TimingPlayer>(driver.jitterMs, driver.pilot.minTapInterval(),
+                                                    driver.pilot.maxTapsPerSecond, driver.playerSeed);
         run.measuredClearance = true;
         run.clearance = std::numeric_limits<float>::max();
     }
@@ -309,12 +283,7 @@ int runPlay(const PlayOptions& o) {
         driver.randomTaps = o.randomTaps;
         driver.randomSeed = o.seed;
         driver.verbose = o.verbose;
-        driver.margin = o.margin;
-        driver.beam = o.beam;
-        driver.maxTapsPerSecond = o.maxTapsPerSecond;
-        driver.minTapInterval = framesAtLeast(o.minTapIntervalMs);
-        driver.reactionFrames = framesNear(o.reactionMs);
-        driver.horizon = o.horizon;
+        driver.pilot = o.pilot;
         driver.framesOut = o.framesOut;
         driver.every = o.every;
         std::vector<int> taps;

@@ -70,17 +70,10 @@ std::string playOne(const TrialOptions& o, std::uint32_t seed, const SharedGuide
     {
         const engine::Size size(384, 682);
         LevelDriver driver;
-        driver.maxTapsPerSecond = o.maxTapsPerSecond;
-        driver.minTapInterval = framesAtLeast(o.minTapIntervalMs);
-        driver.reactionFrames = framesNear(o.reactionMs);
+        driver.pilot = o.pilot;
         driver.guides = guides;
         driver.jitterMs = o.jitterMs;
         driver.playerSeed = seed;
-        driver.maxReplans = 1 << 30;
-        driver.margins = o.margins;
-        driver.horizon = o.horizon;
-        driver.roomCap = o.roomCap;
-        driver.pathRoom = true;
         driver.verbose = o.verbose && o.runs == 1;
         CourseRecord record;
         Session session;
@@ -220,10 +213,10 @@ int runTrial(const TrialOptions& o) {
     {
         Environment env;
         if (!startCommandEnvironment(env, o.assets, o.language)) return kExitFailure;
-        const int lock = tapLockFrames(o.maxTapsPerSecond, framesAtLeast(o.minTapIntervalMs));
+        const int lock = o.pilot.lockFrames();
         std::string error;
-        if (o.horizon == kScreenHorizon) {
-            if (!buildByHeartGuides(o.level, o.flatFloors, o.margins, lock, guides, error)) {
+        if (o.pilot.horizon == kScreenHorizon) {
+            if (!buildByHeartGuides(o.level, o.flatFloors, marginsTried(o.pilot), lock, guides, error)) {
                 std::fprintf(stderr, "pelmora-sim: %s\n", error.c_str());
                 shutdownEnvironment(env);
                 return kExitFailure;
@@ -233,7 +226,7 @@ int runTrial(const TrialOptions& o) {
             CourseRecord record;
             if (recordCourse(o.level, o.seed, engine::Size(384, 682), kLaunchPressAge, record, error, o.flatFloors) &&
                 guideFingerprint(record, false) == guideFingerprint(record, true)) {
-                buildSharedGuides({&record}, o.margins, lock, kKnowsAll, guides);
+                buildSharedGuides({&record}, marginsTried(o.pilot), lock, kKnowsAll, guides);
                 haveGuides = true;
             }
         }
@@ -309,16 +302,16 @@ int runTrial(const TrialOptions& o) {
     std::snprintf(rate, sizeof rate, "%.4f", o.runs ? static_cast<double>(wins) / o.runs : 0.0);
     std::snprintf(total, sizeof total, "%.2f", seconds);
     std::snprintf(jitter, sizeof jitter, "%g", o.jitterMs);
-    std::snprintf(interval, sizeof interval, "%g", o.minTapIntervalMs);
-    std::snprintf(reaction, sizeof reaction, "%g", o.reactionMs);
+    std::snprintf(interval, sizeof interval, "%g", o.pilot.minTapIntervalMs);
+    std::snprintf(reaction, sizeof reaction, "%g", o.pilot.reactionMs);
     if (closest >= 0)
         std::snprintf(least, sizeof least, "%.1f", closest);
     else
         std::snprintf(least, sizeof least, "null");
-    const std::string horizon = o.horizon == kScreenHorizon ? "\"screen\"" : std::to_string(o.horizon);
+    const std::string horizon = o.pilot.horizon == kScreenHorizon ? "\"screen\"" : std::to_string(o.pilot.horizon);
     out << "{\"level\": " << o.level << ", \"runs\": " << o.runs << ", \"wins\": " << wins << ", \"win_rate\": " << rate
         << ", \"jitter_ms\": " << jitter << ", \"min_tap_interval_ms\": " << interval << ", \"reaction_ms\": " << reaction
-        << ", \"horizon\": " << horizon << ", \"max_taps_per_second\": " << o.maxTapsPerSecond
+        << ", \"horizon\": " << horizon << ", \"max_taps_per_second\": " << o.pilot.maxTapsPerSecond
         << ", \"flat_floors\": " << (o.flatFloors ? "true" : "false") << ", \"least_tap_interval_ms\": " << least
         << ", \"taps\": " << taps << ", \"taps_held\": " << held << ", \"early_taps_held\": " << earlyHeld
         << ", \"deaths_by_slide\": {";
