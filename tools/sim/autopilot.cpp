@@ -128,14 +128,7 @@ Autopilot::Seen Autopilot::startingState(const Session& session, int age) const 
     for (int a = from + 1; a <= age; ++a) {
         const bool tapped = tap != taps.end() && *tap == a;
         if (tapped) ++tap;
-        const HeroState before = s.hero;
-        _model.frame(s.hero, tapped);
-        std::uint64_t touched = candiesTouched(_record, a, before, s.hero, s.eaten);
-        while (touched) {
-            s.eaten |= touched & (~touched + 1);
-            touched &= touched - 1;
-            _model.eat(s.hero);
-        }
+        stepHero(_record, _model, a, tapped, s.hero, s.eaten);
     }
     return s;
 }

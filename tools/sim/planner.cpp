@@ -169,283 +169,385 @@ std::uint64_t candiesTouched(const CourseRecord& record, int age, const HeroStat
     return touched;
 }
 
-Plan makePlan(const PlanRequest& req) {
-    Plan plan;
-    plan.startAge = req.startAge;
-    const CourseRecord& record = *req.record;
-    const HeroModel model(record.level, record.heroFrame);
-    const int expected = record.expectedCandy;
-    const std::vector<CandyWindow> windows = candyWindows(record);
+namespace {
 
-    std::vector<Node> current(1);
-    current[0].hero = req.start;
-    current[0].mask = req.eatenMask;
-    current[0].minClear = kClearCap;
-    current[0].minRoom = req.roomCap;
-    current[0].taps = req.tapHistory;
-    std::vector<std::vector<std::uint32_t>> links;  // per frame, the kept states' links
-    links.reserve(static_cast<std::size_t>(std::max(0, record.lastAge - req.startAge)));
+/// Each candy of `touched` added to `mask` and eaten, lowest index first.
+void eat(const HeroModel& model, HeroState& hero, std::uint64_t& mask, std::uint64_t touched) {
+    while (touched) {
+        const int bit = std::countr_zero(touched);
+        touched &= touched - 1;
+        mask |= std::uint64_t(1) << bit;
+        model.eat(hero);
+    }
+}
 
-    std::vector<Node> candidates;
-    std::unordered_map<std::uint64_t, std::uint32_t> buckets;
-    FrameBlocks blocks(req.knownAge);
-    plan.margin = req.margin;
-    plan.knownAge = req.knownAge;
-    int bestWinnerCandies = -1;
-    int winnerAge = 0;
-    std::uint32_t winnerIndex = 0;
-    bool haveWinner = false;
-    int deathAge = 0;
-    int maxCandiesSeen = std::popcount(req.eatenMask);
+}  // namespace
 
-    const int lastAge = req.horizon > 0 ? std::min(record.lastAge, req.startAge + req.horizon) : record.lastAge;
-    for (int age = req.startAge + 1; age <= lastAge; ++age) {
-        const FrameGeometry* g = record.at(age);
-        blocks.reset(g);
-        candidates.clear();
-        buckets.clear();
-        // The best state of this frame that touches the flag (its run ends there).
-        bool frameWon = false;
+void stepHero(const CourseRecord& record, const HeroModel& model, int age, bool tap, HeroState& hero,
+              std::uint64_t& eatenMask) {
+    const HeroState before = hero;
+    model.frame(hero, tap);
+    eat(model, hero, eatenMask, candiesTouched(record, age, before, hero, eatenMask));
+}
+
+namespace {
+
+/// One plan's search, frame by frame: every kept line is expanded by a tap
+/// and by none, the best of them are kept for the next frame, until a line
+/// wins at the flag, none is left, or the horizon is reached; then the
+/// winning line (or, for a diagnosis, the one that got furthest) is traced
+/// back to its taps.
+class Search {
+public:
+    explicit Search(const PlanRequest& req);
+    /// Frame after frame, until a line wins at the flag, none is left, or the last frame is searched.
+    void run();
+    /// The plan that the search found, or why it found none.
+    Plan result() const;
+
+private:
+    /// The lines after frame `age` into `_candidates`, merged by bucket, and
+    /// the best of them that touches the flag into `winner`; false when none does.
+    bool expand(int age, Node& winner);
+    /// `parent` (index `index` of the kept lines) after frame `age` with or
+    /// without a tap, scored; false when it runs into something solid.
+    bool child(const Node& parent, std::uint32_t index, bool tap, int age, Node& n, bool& atFlag);
+    /// The lines kept for the next frame: those of the highest candy counts,
+    /// at most `width` of each; false when there are none.
+    bool keepBest(int age);
+    /// Of the lines `pool` with one candy count: half kept for their room, half
+    /// for being on course for the next candy.
+    void choose(int age, std::vector<std::uint32_t>& pool);
+    /// At the horizon: the kept line to end on.
+    std::uint32_t bestAtHorizon() const;
+    /// Why no plan was found.
+    std::string diagnosis() const;
+    /// The kept line with the most candies, then the most room: where a plan
+    /// that found no way shows the run ending.
+    std::uint32_t furthestLine() const;
+    /// The taps of the line kept at `index` in the last frame, and the states
+    /// they give, played forward with the model.
+    void traceBack(std::uint32_t index, Plan& plan) const;
+
+    const PlanRequest& _req;
+    const CourseRecord& _record;
+    const HeroModel _model;
+    const int _expected;
+    const std::vector<CandyWindow> _windows;
+    const int _lastAge;  ///< the last frame searched
+
+    std::vector<Node> _current;  ///< the lines kept after the frame before
+    std::vector<std::vector<std::uint32_t>> _links;  ///< per frame, the kept lines' links
+    std::vector<Node> _candidates;  ///< the lines after the frame being expanded, one per bucket
+    std::unordered_map<std::uint64_t, std::uint32_t> _buckets;
+    const FrameGeometry* _frame = nullptr;  ///< the course in the frame being expanded
+    FrameBlocks _blocks;
+    long long _expanded = 0;
+
+    int _bestWinnerCandies = -1;  ///< the most candies of a line that touched the flag
+    bool _haveWinner = false;     ///< a line touched the flag with the candies the level asks for
+    int _winnerAge = 0;
+    int _deathAge = 0;            ///< the frame in which every line ran into something
+    int _maxCandiesSeen = 0;      ///< the most candies of a line kept
+};
+
+Search::Search(const PlanRequest& req)
+    : _req(req),
+      _record(*req.record),
+      _model(_record.level, _record.heroFrame),
+      _expected(_record.expectedCandy),
+      _windows(candyWindows(_record)),
+      _lastAge(req.horizon > 0 ? std::min(_record.lastAge, req.startAge + req.horizon) : _record.lastAge),
+      _current(1),
+      _blocks(req.knownAge),
+      _maxCandiesSeen(std::popcount(req.eatenMask)) {
+    _current[0].hero = req.start;
+    _current[0].mask = req.eatenMask;
+    _current[0].minClear = kClearCap;
+    _current[0].minRoom = req.roomCap;
+    _current[0].taps = req.tapHistory;
+    _links.reserve(static_cast<std::size_t>(std::max(0, _record.lastAge - req.startAge)));
+}
+
+void Search::run() {
+    for (int age = _req.startAge + 1; age <= _lastAge; ++age) {
         Node winner;
-
-        for (std::uint32_t i = 0; i < current.size(); ++i) {
-            const Node& parent = current[i];
-            for (int tap = 0; tap < 2; ++tap) {
-                if (tap && !tapAllowed(parent.taps, req.maxTapsPerSecond, req.minTapInterval)) continue;
-                ++plan.expanded;
-                Node n;
-                n.hero = parent.hero;
-                n.mask = parent.mask;
-                n.taps = nextTapHistory(parent.taps, tap != 0);
-                model.frame(n.hero, tap != 0);
-                const float y = n.hero.yPoints();
-                const float r = n.hero.radiusPoints();
-                // Solids, with the margin.
-                const float rq = quantised(r + req.margin);
-                const std::vector<Interval>& blocked = blocks.at(rq);
-                bool hit = false;
-                float clear = kCentreCap;
-                for (const Interval& b : blocked) {
-                    if (y >= b.lo && y <= b.hi) {
-                        hit = true;
-                        break;
-                    }
-                    clear = std::min(clear, y < b.lo ? b.lo - y : y - b.hi);
-                }
-                if (hit) continue;
-                // Candies: eaten in this frame's physics step.
-                std::uint64_t touched = candiesTouched(record, age, parent.hero, n.hero, n.mask);
-                while (touched) {
-                    const int bit = std::countr_zero(touched);
-                    touched &= touched - 1;
-                    n.mask |= std::uint64_t(1) << bit;
-                    model.eat(n.hero);
-                }
-                n.clearNow = clear + (rq - r);
-                n.minClear = std::min(parent.minClear, std::min(kClearCap, n.clearNow));
-                n.link = (i << 1) | static_cast<std::uint32_t>(tap);
-                n.key = bucketKey(n.hero);
-                // Under a limit, a line that has taps to spare is not merged with one that has none,
-                // nor, under a least interval, one that may tap sooner with one that must wait longer.
-                if (req.maxTapsPerSecond > 0 && !tapAllowed(n.taps, req.maxTapsPerSecond)) n.key ^= std::uint64_t(1) << 63;
-                n.key ^= static_cast<std::uint64_t>(framesBarred(n.taps, req.minTapInterval)) << 56;
-                // The flag.
-                bool atFlag = false;
-                if (g) {
-                    for (const Outline& goal : g->goals) {
-                        float lo, hi;
-                        if (touchingRange(goal, kHeroX, r - kGoalOverlap, lo, hi) && y >= lo && y <= hi) atFlag = true;
-                    }
-                }
-                // Room inside the set from which the flag can still be reached
-                // counts first; lines outside it come after every line inside.
-                const float room = req.viability ? req.viability->room(age, n.hero.score, y, n.hero.vPoints()) : 0.0f;
-                n.viable = room >= 0.0f;
-                n.minRoom = std::min(parent.minRoom, std::min(std::max(room, 0.0f), req.roomCap));
-                if (req.pathRoom)
-                    // The room all along the line, then the room now: a line that
-                    // a slip of the timing cannot throw off.
-                    n.safeScore = n.viable ? 1000.0f + n.minRoom * 6.0f + std::min(room, req.roomCap) * 4.0f + n.minClear
-                                           : n.clearNow;
-                else
-                    n.safeScore = n.viable ? 1000.0f + std::min(room, req.roomCap) * 10.0f + n.minClear : n.clearNow;
-                if (atFlag) {
-                    if (!frameWon || n.hero.score > winner.hero.score ||
-                        (n.hero.score == winner.hero.score && n.safeScore > winner.safeScore)) {
-                        winner = n;
-                        frameWon = true;
-                    }
-                    continue;  // the run ends at the flag
-                }
-                auto [it, inserted] = buckets.try_emplace(n.key, static_cast<std::uint32_t>(candidates.size()));
-                if (inserted) {
-                    candidates.push_back(n);
-                } else {
-                    Node& old = candidates[it->second];
-                    if (n.safeScore > old.safeScore) old = n;
-                }
-            }
-        }
-
-        if (frameWon && winner.hero.score > bestWinnerCandies) {
-            bestWinnerCandies = winner.hero.score;
-            if (winner.hero.score >= expected) {
-                // The winner is the only state of this frame, for the way back.
-                links.push_back({winner.link});
-                winnerAge = age;
-                winnerIndex = 0;
-                haveWinner = true;
+        if (expand(age, winner) && winner.hero.score > _bestWinnerCandies) {
+            _bestWinnerCandies = winner.hero.score;
+            if (winner.hero.score >= _expected) {
+                // The winner is the only line of this frame, for the way back.
+                _links.push_back({winner.link});
+                _winnerAge = age;
+                _haveWinner = true;
                 break;
             }
         }
-
-        // Group by candy count; keep the highest counts.
-        std::vector<int> counts;
-        for (const Node& n : candidates) counts.push_back(n.hero.score);
-        if (counts.empty()) {
-            deathAge = age;
+        if (!keepBest(age)) {
+            _deathAge = age;
             break;
         }
-        std::sort(counts.begin(), counts.end(), std::greater<int>());
-        counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
-        if (static_cast<int>(counts.size()) > req.levels) counts.resize(static_cast<std::size_t>(req.levels));
-        maxCandiesSeen = std::max(maxCandiesSeen, counts.front());
-
-        // The next candy each state could go for.
-        std::vector<Node> next;
-        next.reserve(static_cast<std::size_t>(req.width) * counts.size());
-        for (int count : counts) {
-            std::vector<std::uint32_t> pool;
-            for (std::uint32_t k = 0; k < candidates.size(); ++k)
-                if (candidates[k].hero.score == count) pool.push_back(k);
-            if (static_cast<int>(pool.size()) > req.width) {
-                for (std::uint32_t k : pool) {
-                    Node& n = candidates[k];
-                    n.candyScore = -1e9f;
-                    for (const CandyWindow& w : windows) {
-                        if (w.last < age || (n.mask >> w.index) & 1u) continue;
-                        const float frames = static_cast<float>(std::max(0, w.first - age));
-                        const float dy = std::fabs(w.y - n.hero.yPoints());
-                        n.candyScore = (n.viable ? 1000.0f : 0.0f) - dy / (1.0f + frames / 30.0f) + n.minClear;
-                        break;
-                    }
-                }
-                const std::size_t half = static_cast<std::size_t>(req.width) / 2;
-                std::nth_element(pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(half), pool.end(),
-                                 [&](std::uint32_t a, std::uint32_t b) {
-                                     return candidates[a].safeScore > candidates[b].safeScore;
-                                 });
-                std::nth_element(pool.begin() + static_cast<std::ptrdiff_t>(half),
-                                 pool.begin() + static_cast<std::ptrdiff_t>(req.width), pool.end(),
-                                 [&](std::uint32_t a, std::uint32_t b) {
-                                     return candidates[a].candyScore > candidates[b].candyScore;
-                                 });
-                pool.resize(static_cast<std::size_t>(req.width));
-            }
-            for (std::uint32_t k : pool) next.push_back(candidates[k]);
-        }
-        std::vector<std::uint32_t> frameLinks(next.size());
-        for (std::size_t k = 0; k < next.size(); ++k) frameLinks[k] = next[k].link;
-        links.push_back(std::move(frameLinks));
-        current.swap(next);
     }
+}
 
+Plan Search::result() const {
+    Plan plan;
+    plan.startAge = _req.startAge;
+    plan.margin = _req.margin;
+    plan.knownAge = _req.knownAge;
+    plan.expanded = _expanded;
+    std::uint32_t last = 0;  // the line traced back, among those kept in the last frame
     // Stopped at the horizon with lines still going: the best of them.
     bool partial = false;
-    if (!haveWinner && deathAge == 0 && lastAge < record.lastAge && !current.empty()) {
-        winnerIndex = 0;
-        // How far off the line's end is from the next candy still to come
-        // (points, less for a candy further on), for a plan that is to head
-        // for it; 0 when none comes within kNextCandyFrames.
-        auto offCandy = [&](const Node& n) {
-            if (req.nextCandyWeight <= 0) return 0.0f;
-            for (const CandyWindow& w : windows) {
-                if (w.last < lastAge || (n.mask >> w.index) & 1u) continue;
-                const float frames = static_cast<float>(std::max(0, w.first - lastAge));
-                if (frames > kNextCandyFrames) return 0.0f;
-                return std::fabs(w.y - n.hero.yPoints()) / (1.0f + frames / 30.0f);
-            }
-            return 0.0f;
-        };
-        auto better = [&](const Node& a, const Node& b) {
-            if (a.viable != b.viable) return a.viable;
-            if (a.hero.score != b.hero.score) return a.hero.score > b.hero.score;
-            return a.safeScore - req.nextCandyWeight * offCandy(a) > b.safeScore - req.nextCandyWeight * offCandy(b);
-        };
-        for (std::uint32_t k = 1; k < current.size(); ++k)
-            if (better(current[k], current[winnerIndex])) winnerIndex = k;
-        partial = current[winnerIndex].viable || !req.viability;
+    if (!_haveWinner && _deathAge == 0 && _lastAge < _record.lastAge && !_current.empty()) {
+        last = bestAtHorizon();
+        partial = _current[last].viable || !_req.viability;
     }
-    if (partial) {
-        // The way back below.
-    } else if (!haveWinner) {
-        char text[256];
-        if (deathAge > 0) {
-            std::snprintf(text, sizeof text,
-                          "no way on: every line runs into something in frame %d (slide %d), with %d candies at best",
-                          deathAge, slideAtHero(record, deathAge), maxCandiesSeen);
-        } else if (bestWinnerCandies >= 0) {
-            std::snprintf(text, sizeof text, "the flag is reached with %d candies at most; the level asks for %d",
-                          bestWinnerCandies, expected);
-        } else {
-            std::snprintf(text, sizeof text, "the flag is never reached (%d candies at best)", maxCandiesSeen);
-        }
-        plan.diagnosis = text;
+    if (!_haveWinner && !partial) {
+        plan.diagnosis = diagnosis();
         // The line that got furthest, so that a run shows where it ends.
-        if (links.empty() || current.empty()) return plan;
-        winnerIndex = 0;
-        for (std::uint32_t k = 1; k < current.size(); ++k) {
-            const Node& a = current[k];
-            const Node& b = current[winnerIndex];
-            if (a.hero.score > b.hero.score || (a.hero.score == b.hero.score && a.safeScore > b.safeScore))
-                winnerIndex = k;
+        if (_links.empty() || _current.empty()) return plan;
+        last = furthestLine();
+    }
+    traceBack(last, plan);
+    if (partial) {
+        plan.found = true;
+        plan.partial = true;
+    }
+    if (_haveWinner) {
+        plan.flagAge = _winnerAge;
+        plan.reachedFlag = true;
+        plan.found = plan.candies >= _expected;
+    }
+    return plan;
+}
+
+bool Search::expand(int age, Node& winner) {
+    _frame = _record.at(age);
+    _blocks.reset(_frame);
+    _candidates.clear();
+    _buckets.clear();
+    bool won = false;
+    Node n;  // every child in turn (child() sets each field)
+    for (std::uint32_t i = 0; i < _current.size(); ++i) {
+        const Node& parent = _current[i];
+        for (int tap = 0; tap < 2; ++tap) {
+            if (tap && !tapAllowed(parent.taps, _req.maxTapsPerSecond, _req.minTapInterval)) continue;
+            ++_expanded;
+            bool atFlag = false;
+            if (!child(parent, i, tap != 0, age, n, atFlag)) continue;
+            if (atFlag) {
+                // The run ends at the flag: the line with the most candies, then the most room.
+                if (!won || n.hero.score > winner.hero.score ||
+                    (n.hero.score == winner.hero.score && n.safeScore > winner.safeScore)) {
+                    winner = n;
+                    won = true;
+                }
+                continue;
+            }
+            auto [it, inserted] = _buckets.try_emplace(n.key, static_cast<std::uint32_t>(_candidates.size()));
+            if (inserted) {
+                _candidates.push_back(n);
+            } else {
+                Node& old = _candidates[it->second];
+                if (n.safeScore > old.safeScore) old = n;
+            }
         }
     }
+    return won;
+}
 
-    // The way back from the winner, then forward again with the model.
-    const std::size_t frames = links.size();
+bool Search::child(const Node& parent, std::uint32_t index, bool tap, int age, Node& n, bool& atFlag) {
+    n.hero = parent.hero;
+    n.mask = parent.mask;
+    n.taps = nextTapHistory(parent.taps, tap);
+    n.candyScore = 0;  // worked out only when lines must be chosen
+    _model.frame(n.hero, tap);
+    const float y = n.hero.yPoints();
+    const float r = n.hero.radiusPoints();
+    // Solids, with the margin.
+    const float rq = quantised(r + _req.margin);
+    bool hit = false;
+    float clear = kCentreCap;
+    for (const Interval& b : _blocks.at(rq)) {
+        if (y >= b.lo && y <= b.hi) {
+            hit = true;
+            break;
+        }
+        clear = std::min(clear, y < b.lo ? b.lo - y : y - b.hi);
+    }
+    if (hit) return false;
+    // Candies: eaten in this frame's physics step.
+    eat(_model, n.hero, n.mask, candiesTouched(_record, age, parent.hero, n.hero, n.mask));
+    n.clearNow = clear + (rq - r);
+    n.minClear = std::min(parent.minClear, std::min(kClearCap, n.clearNow));
+    n.link = (index << 1) | static_cast<std::uint32_t>(tap);
+    n.key = bucketKey(n.hero);
+    // Under a limit, a line that has taps to spare is not merged with one that has none,
+    // nor, under a least interval, one that may tap sooner with one that must wait longer.
+    if (_req.maxTapsPerSecond > 0 && !tapAllowed(n.taps, _req.maxTapsPerSecond)) n.key ^= std::uint64_t(1) << 63;
+    n.key ^= static_cast<std::uint64_t>(framesBarred(n.taps, _req.minTapInterval)) << 56;
+    // The flag.
+    if (_frame) {
+        for (const Outline& goal : _frame->goals) {
+            float lo, hi;
+            if (touchingRange(goal, kHeroX, r - kGoalOverlap, lo, hi) && y >= lo && y <= hi) atFlag = true;
+        }
+    }
+    // Room inside the set from which the flag can still be reached
+    // counts first; lines outside it come after every line inside.
+    const float room = _req.viability ? _req.viability->room(age, n.hero.score, y, n.hero.vPoints()) : 0.0f;
+    n.viable = room >= 0.0f;
+    n.minRoom = std::min(parent.minRoom, std::min(std::max(room, 0.0f), _req.roomCap));
+    if (_req.pathRoom)
+        // The room all along the line, then the room now: a line that
+        // a slip of the timing cannot throw off.
+        n.safeScore = n.viable ? 1000.0f + n.minRoom * 6.0f + std::min(room, _req.roomCap) * 4.0f + n.minClear
+                               : n.clearNow;
+    else
+        n.safeScore = n.viable ? 1000.0f + std::min(room, _req.roomCap) * 10.0f + n.minClear : n.clearNow;
+    return true;
+}
+
+// Out of the frame loop: inlined there, it crowds the registers of the
+// expansion's inner loops: a plan then takes about 2% more instructions
+// (callgrind, GCC 12 at -O2).
+[[gnu::noinline]] bool Search::keepBest(int age) {
+    // Group by candy count; keep the highest counts.
+    std::vector<int> counts;
+    for (const Node& n : _candidates) counts.push_back(n.hero.score);
+    if (counts.empty()) return false;
+    std::sort(counts.begin(), counts.end(), std::greater<int>());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+    if (static_cast<int>(counts.size()) > _req.levels) counts.resize(static_cast<std::size_t>(_req.levels));
+    _maxCandiesSeen = std::max(_maxCandiesSeen, counts.front());
+
+    std::vector<Node> next;
+    next.reserve(static_cast<std::size_t>(_req.width) * counts.size());
+    for (int count : counts) {
+        std::vector<std::uint32_t> pool;
+        for (std::uint32_t k = 0; k < _candidates.size(); ++k)
+            if (_candidates[k].hero.score == count) pool.push_back(k);
+        if (static_cast<int>(pool.size()) > _req.width) choose(age, pool);
+        for (std::uint32_t k : pool) next.push_back(_candidates[k]);
+    }
+    std::vector<std::uint32_t> frameLinks(next.size());
+    for (std::size_t k = 0; k < next.size(); ++k) frameLinks[k] = next[k].link;
+    _links.push_back(std::move(frameLinks));
+    _current.swap(next);
+    return true;
+}
+
+void Search::choose(int age, std::vector<std::uint32_t>& pool) {
+    // The next candy each line could go for, and how well it is on course for it.
+    for (std::uint32_t k : pool) {
+        Node& n = _candidates[k];
+        n.candyScore = -1e9f;
+        for (const CandyWindow& w : _windows) {
+            if (w.last < age || (n.mask >> w.index) & 1u) continue;
+            const float frames = static_cast<float>(std::max(0, w.first - age));
+            const float dy = std::fabs(w.y - n.hero.yPoints());
+            n.candyScore = (n.viable ? 1000.0f : 0.0f) - dy / (1.0f + frames / 30.0f) + n.minClear;
+            break;
+        }
+    }
+    const std::size_t half = static_cast<std::size_t>(_req.width) / 2;
+    std::nth_element(pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(half), pool.end(),
+                     [&](std::uint32_t a, std::uint32_t b) {
+                         return _candidates[a].safeScore > _candidates[b].safeScore;
+                     });
+    std::nth_element(pool.begin() + static_cast<std::ptrdiff_t>(half),
+                     pool.begin() + static_cast<std::ptrdiff_t>(_req.width), pool.end(),
+                     [&](std::uint32_t a, std::uint32_t b) {
+                         return _candidates[a].candyScore > _candidates[b].candyScore;
+                     });
+    pool.resize(static_cast<std::size_t>(_req.width));
+}
+
+std::uint32_t Search::bestAtHorizon() const {
+    // How far off the line's end is from the next candy still to come
+    // (points, less for a candy further on), for a plan that is to head
+    // for it; 0 when none comes within kNextCandyFrames.
+    auto offCandy = [&](const Node& n) {
+        if (_req.nextCandyWeight <= 0) return 0.0f;
+        for (const CandyWindow& w : _windows) {
+            if (w.last < _lastAge || (n.mask >> w.index) & 1u) continue;
+            const float frames = static_cast<float>(std::max(0, w.first - _lastAge));
+            if (frames > kNextCandyFrames) return 0.0f;
+            return std::fabs(w.y - n.hero.yPoints()) / (1.0f + frames / 30.0f);
+        }
+        return 0.0f;
+    };
+    auto better = [&](const Node& a, const Node& b) {
+        if (a.viable != b.viable) return a.viable;
+        if (a.hero.score != b.hero.score) return a.hero.score > b.hero.score;
+        return a.safeScore - _req.nextCandyWeight * offCandy(a) > b.safeScore - _req.nextCandyWeight * offCandy(b);
+    };
+    std::uint32_t best = 0;
+    for (std::uint32_t k = 1; k < _current.size(); ++k)
+        if (better(_current[k], _current[best])) best = k;
+    return best;
+}
+
+std::string Search::diagnosis() const {
+    char text[256];
+    if (_deathAge > 0) {
+        std::snprintf(text, sizeof text,
+                      "no way on: every line runs into something in frame %d (slide %d), with %d candies at best",
+                      _deathAge, slideAtHero(_record, _deathAge), _maxCandiesSeen);
+    } else if (_bestWinnerCandies >= 0) {
+        std::snprintf(text, sizeof text, "the flag is reached with %d candies at most; the level asks for %d",
+                      _bestWinnerCandies, _expected);
+    } else {
+        std::snprintf(text, sizeof text, "the flag is never reached (%d candies at best)", _maxCandiesSeen);
+    }
+    return text;
+}
+
+std::uint32_t Search::furthestLine() const {
+    std::uint32_t best = 0;
+    for (std::uint32_t k = 1; k < _current.size(); ++k) {
+        const Node& a = _current[k];
+        const Node& b = _current[best];
+        if (a.hero.score > b.hero.score || (a.hero.score == b.hero.score && a.safeScore > b.safeScore)) best = k;
+    }
+    return best;
+}
+
+void Search::traceBack(std::uint32_t index, Plan& plan) const {
+    // The way back through the links...
+    const std::size_t frames = _links.size();
     plan.taps.assign(frames, 0);
-    std::uint32_t index = winnerIndex;
     for (std::size_t f = frames; f-- > 0;) {
-        const std::uint32_t link = links[f][index];
+        const std::uint32_t link = _links[f][index];
         plan.taps[f] = static_cast<std::uint8_t>(link & 1u);
         index = link >> 1;
     }
-    HeroState s = req.start;
-    std::uint64_t mask = req.eatenMask;
+    // ...then forward again with the model.
+    HeroState s = _req.start;
+    std::uint64_t mask = _req.eatenMask;
     float clearance = std::numeric_limits<float>::max();
     for (std::size_t f = 0; f < frames; ++f) {
-        const int age = req.startAge + 1 + static_cast<int>(f);
-        const HeroState before = s;
-        model.frame(s, plan.taps[f] != 0);
-        std::uint64_t touched = candiesTouched(record, age, before, s, mask);
-        while (touched) {
-            const int bit = std::countr_zero(touched);
-            touched &= touched - 1;
-            mask |= std::uint64_t(1) << bit;
-            model.eat(s);
-        }
+        const int age = _req.startAge + 1 + static_cast<int>(f);
+        stepHero(_record, _model, age, plan.taps[f] != 0, s, mask);
         plan.states.push_back(s);
         plan.masks.push_back(mask);
-        if (const FrameGeometry* g = record.at(age)) {
+        if (const FrameGeometry* g = _record.at(age)) {
             for (const Outline& o : g->solids)
-                if (known(o, req.knownAge))
+                if (known(o, _req.knownAge))
                     clearance =
                         std::min(clearance, distanceToOutline(o, engine::Vec2(kHeroX, s.yPoints())) - s.radiusPoints());
         }
     }
     plan.candies = s.score;
     plan.clearance = clearance;
-    if (partial) {
-        plan.found = true;
-        plan.partial = true;
-    }
-    if (haveWinner) {
-        plan.flagAge = winnerAge;
-        plan.reachedFlag = true;
-        plan.found = s.score >= expected;
-    }
-    return plan;
+}
+
+}  // namespace
+
+Plan makePlan(const PlanRequest& request) {
+    Search search(request);
+    search.run();
+    return search.result();
 }
 
 }  // namespace sim

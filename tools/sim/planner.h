@@ -84,6 +84,11 @@ Plan makePlan(const PlanRequest& request);
 std::uint64_t candiesTouched(const CourseRecord& record, int age, const HeroState& before, const HeroState& after,
                              std::uint64_t eatenMask);
 
+/// Frame `age` of the hero by the game's rules, with or without a tap: his
+/// motion, then the candies he touches, eaten and added to `eatenMask`.
+void stepHero(const CourseRecord& record, const HeroModel& model, int age, bool tap, HeroState& hero,
+              std::uint64_t& eatenMask);
+
 /// Whether a tap is allowed in the coming frame, given the taps of the frames
 /// before it (bit k: a tap k + 1 frames ago): no more than `maxPerSecond`
 /// within any 60 frames (0: no limit), and none closer than `minInterval`
