@@ -269,6 +269,9 @@ TEST_F(SimTest, APersonsRunsDependOnTheirSeedsAloneWhateverTheJobs) {
     EXPECT_EQ(field(summary, "horizon"), "\"screen\"") << summary;
     EXPECT_EQ(field(summary, "min_tap_interval_ms"), "133") << summary;
     EXPECT_EQ(field(summary, "reaction_ms"), "200") << summary;
+    // His lines count room up to 80 points unless told otherwise (the
+    // autopilot's 40 loses this run on another slide).
+    EXPECT_EQ(sim("trial --level 2 --margins 6 --runs 1 --seed 5 --jobs 1 --room-cap 80").out, alone.out);
 }
 
 TEST_F(SimTest, TheAutopilotKeepsToATapLimitOrOneThumbAndStillWins) {
