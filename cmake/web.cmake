@@ -1,6 +1,6 @@
 # The browser build's libraries: SDL2, SDL2_image, SDL2_ttf (with FreeType),
-# SDL2_mixer, Box2D and tinyxml2, built for wasm by scripts/web-libs into
-# PELMORA_WEB_PREFIX. They are offered under the same target names as the
+# Box2D and tinyxml2 (no SDL_mixer: the page's sound is Web Audio), built for
+# wasm by scripts/web-libs into PELMORA_WEB_PREFIX. They are offered under the same target names as the
 # native build's pkg-config modules, so the engine's CMake files do not care
 # which build they are in. The link itself goes through the prefix's response
 # file (archives by path, and options with a '$' that CMake would mangle).
@@ -27,4 +27,3 @@ pelmora_web_library(TINYXML2 .)
 pelmora_web_library(SDL2 SDL2)
 pelmora_web_library(SDL2_IMAGE SDL2)
 pelmora_web_library(SDL2_TTF SDL2)
-pelmora_web_library(SDL2_MIXER SDL2)

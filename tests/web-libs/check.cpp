@@ -4,7 +4,6 @@
 // without the decoder the game needs fails here instead of in the browser.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 #include <box2d/box2d.h>
 #include <tinyxml2.h>
@@ -82,11 +81,6 @@ void check_sdl_ttf(const char* font_path) {
     TTF_Quit();
 }
 
-void check_sdl_mixer() {
-    expect((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) != 0, "SDL2_mixer decodes MP3");
-    Mix_Quit();
-}
-
 void check_box2d() {
     b2World world(b2Vec2(0.0f, -10.0f));
     b2BodyDef def;
@@ -116,7 +110,6 @@ int main(int argc, char** argv) {
     expect(SDL_Init(SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0, "SDL2 starts");
     check_sdl_image();
     check_sdl_ttf(argc > 1 ? argv[1] : "/font.ttf");
-    check_sdl_mixer();
     check_box2d();
     check_tinyxml2();
     SDL_Quit();

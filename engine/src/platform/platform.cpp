@@ -3,6 +3,7 @@
 
 #include "engine/platform.h"
 
+#include "engine/audio.h"
 #include "engine/file_utils.h"
 #include "engine/frame_clock.h"
 #include "engine/label.h"
@@ -21,6 +22,20 @@ Config g_config;
 
 std::vector<std::string> g_fontFamilies;
 bool g_haveFonts = false;
+bool g_silentReported = false;
+
+void installAudio() {
+    std::string whyNot;
+    std::unique_ptr<AudioBackend> audio = backend::openAudio(whyNot);
+    const bool silent = audio == nullptr;
+    SoundEffectPlayer::instance().setBackend(std::move(audio));
+    // One line, once a run. A machine with no sound device at all is common
+    // (servers, containers, a muted laptop without its card) and is no
+    // fault: say only that; a device that is there but does not open gets
+    // its reason.
+    if (silent && !whyNot.empty() && !g_silentReported) logWarning("audio", "sound is off: " + whyNot);
+    if (silent && !whyNot.empty()) g_silentReported = true;
+}
 
 }  // namespace
 
@@ -81,6 +96,7 @@ bool install(const Config& config) {
     FileUtils::instance().setAssetRoot(g_config.assetRoot.empty() ? backend::assetRoot(g_config)
                                                                   : g_config.assetRoot);
     if (!backend::start(g_config)) return false;
+    installAudio();
 
     SettingsStore& settings = SettingsStore::instance();
     settings.setFileName(g_config.settingsFile);

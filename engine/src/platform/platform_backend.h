@@ -1,7 +1,7 @@
 #pragma once
 // The private contract between the engine's platform layer (platform.cpp,
 // shared) and one back end. Every back end folder (desktop/, web/,
-// headless/) holds the same three files and implements all of this:
+// headless/) holds the same four files and implements all of this:
 //
 //   files.cpp  std::string assetRoot(const Config&)
 //                  where the assets are when the config names no root
@@ -32,6 +32,12 @@
 //                  gate.takes first; and what quits (a page never quits)
 //              void stop()
 //                  the system layer down again
+//   audio.cpp  std::unique_ptr<AudioBackend> openAudio(std::string& whyNot)
+//                  the sound effects' player of this platform, after start():
+//                  SDL_mixer on the desktop, the page's Web Audio in a
+//                  browser; null when there is none, with `whyNot` saying
+//                  why (left empty where silence is the rule, as headless:
+//                  the silent player keeps its record of the calls)
 //
 // platform.cpp offers the back ends stepFrames(), one display frame through
 // the frame clock as the application's FrameDriver wants it; return_gate.cpp
@@ -39,10 +45,12 @@
 //
 // platform/CMakeLists.txt is the only place that picks a folder.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/application.h"
+#include "engine/audio.h"
 #include "engine/frame_clock.h"
 #include "engine/platform.h"
 #include "text.h"
@@ -68,5 +76,8 @@ bool stepFrames(FrameClock& clock, double now);
 bool start(const Config& config);
 int drive(Application& app);
 void stop();
+
+// audio.cpp
+std::unique_ptr<AudioBackend> openAudio(std::string& whyNot);
 
 }  // namespace engine::platform::backend

@@ -5,7 +5,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "audio_mixer.h"
 #include "engine/audio.h"
 #include "engine/device.h"
 #include "engine/label.h"
@@ -19,7 +18,6 @@ namespace engine::sdl {
 namespace {
 
 std::unique_ptr<TtfTextMeasurer> g_measurer;
-bool g_silentReported = false;
 
 std::string preferredLocale() {
     SDL_Locale* locales = SDL_GetPreferredLocales();
@@ -49,19 +47,6 @@ bool startSystem(const std::string& appName) {
     }
     Device::setLocaleProvider(preferredLocale);
     IMG_Init(IMG_INIT_PNG);
-
-    std::string whyNot;
-    if (auto mixer = MixerBackend::open(whyNot)) {
-        SoundEffectPlayer::instance().setBackend(std::move(mixer));
-    } else {
-        SoundEffectPlayer::instance().setBackend(nullptr);
-        // One line, once a run. A machine with no sound device at all is
-        // common (servers, containers, a muted laptop without its card) and
-        // is no fault: say only that; a device that is there but does not
-        // open gets its reason.
-        if (!g_silentReported) logWarning("audio", "sound is off: " + whyNot);
-        g_silentReported = true;
-    }
     return true;
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 // What every SDL platform starts and stops the same way: SDL itself, the
-// device's locales, PNG loading, the sound backend and the text measurer.
+// device's locales, PNG loading and the text measurer. The sound effects'
+// backend is each platform's own (platform/*/audio.cpp); this only puts the
+// silent one back at the end.
 
 #include <string>
 
 namespace engine::sdl {
 
-/// SDL's events and timer, SDL's preferred locales for Device, PNG loading and
-/// the SDL_mixer sound backend (the silent one, said once, when there is no
-/// audio device). False (with a message) when SDL itself cannot start.
+/// SDL's events and timer, SDL's preferred locales for Device and PNG
+/// loading. False (with a message) when SDL itself cannot start.
 bool startSystem(const std::string& appName);
 
 /// The running scene and the view, the view factory, the sound backend (back

@@ -11,7 +11,6 @@
 #include "engine/log.h"
 #include "engine/scene_controller.h"
 #include "input.h"
-#include "native/native.h"
 #include "platform_backend.h"
 #include "return_gate.h"
 #include "system.h"
@@ -22,10 +21,7 @@ namespace engine::platform::backend {
 bool start(const Config& config) {
     // A game in a window: leave the desktop's compositor on (SDL would turn it off).
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    {
-        const native::QuietAlsa quiet;  // while the sound device is probed
-        if (!sdl::startSystem(config.app)) return false;
-    }
+    if (!sdl::startSystem(config.app)) return false;
     platform::installTextMeasurer(config.fontFamilies);
     View::setFactory([](const std::string& title) -> std::unique_ptr<View> {
         const std::string& name = title.empty() ? platform::config().windowTitle : title;

@@ -7,7 +7,6 @@
 #include <emscripten/html5.h>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -103,7 +102,7 @@ struct FrameWork {
 struct Page {
     explicit Page(Application& application)
         : app(&application), gate(clock, application, input, ReturnGate::hintText()) {
-        gate.onGoingOn([] { Mix_Resume(-1); });
+        gate.onGoingOn([] { web::pauseSound(false); });
     }
     Application* app;
     sdl::WindowView* window = nullptr;
@@ -138,7 +137,7 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (!g_page || !g_page->launched) return EM_FALSE;
     if (e->hidden) {
         g_page->gate.away();
-        Mix_Pause(-1);
+        web::pauseSound(true);
     } else {
         // Still frozen: the sound and the frames go on with the first touch.
         g_page->gate.back();

@@ -1,0 +1,349 @@
+// Web sound: the browser's own Web Audio. The page's main thread only starts
+// sounds; the mixing happens on the browser's audio thread, so a frame never
+// waits on it.
+//
+// - Each effect is decoded once, by the browser (decodeAudioData), from the
+//   file the data package put in the page's file system.
+// - Each play is a buffer source of its own, with a gain (0..1), a pan
+//   (-1 left .. 1 right, the centre full on both sides, as the desktop's
+//   mixer pans) and a playback rate (the pitch), all into one limiter, so
+//   that however many effects overlap the output never clips.
+// - The audio context is resumed on the first touchstart, touchend,
+//   pointerdown or key, whichever comes first (browsers start it only from a
+//   gesture, and iOS only from a touchend); a sound asked for before that is
+//   skipped rather than kept for later. A hidden page suspends it; shown
+//   again, it resumes if it was running.
+// - Some browsers' decoders drop the encoder's delay and padding that the
+//   file's info frame names, some do not: the part that is the sound itself
+//   is found once the effect is decoded (soundSpan, as the desktop's mixer
+//   does) and every play starts and ends there.
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <deque>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "mp3_info.h"
+#include "platform_backend.h"
+#include "web.h"
+
+// Module.pelmoraAudio: the context, the limiter, the decoded effects and a
+// record of the plays (what the page's tests and the benchmark read). The
+// limiter is a compressor with a hard knee at -1 dBFS and a ratio of 20:
+// the browsers' compressors look 6 ms ahead, so a sum that would pass full
+// scale is brought down before it gets there. A compressor adds a makeup
+// gain (its full-range gain to the power -0.6: 1.068 here); the gain after
+// it takes that off again, so one effect alone plays at its own level.
+EM_JS(int, pelmora_audio_open, (), {
+    var Context = typeof AudioContext !== "undefined" ? AudioContext
+                : typeof webkitAudioContext !== "undefined" ? webkitAudioContext : null;
+    if (!Context) return 0;
+    var audio = Module.pelmoraAudio = {
+        ctx : null, effects : [], plays : [], played : 0, skipped : 0, unlocked : false, resuming : false,
+        hidden : false, wasRunning : false,
+    };
+    // The limiter on any context, so that a test can build the same chain
+    // on an offline context and hear what it does to a loud mix.
+    audio.chain = function(ctx) {
+        var limiter = ctx.createDynamicsCompressor();
+        var threshold = -1, ratio = 20;
+        limiter.threshold.value = threshold;
+        limiter.knee.value = 0;
+        limiter.ratio.value = ratio;
+        limiter.attack.value = 0.001;
+        limiter.release.value = 0.08;
+        var fullRangeDb = threshold - threshold / ratio;
+        var unmakeup = ctx.createGain();
+        unmakeup.gain.value = Math.pow(10, 0.6 * fullRangeDb / 20);
+        limiter.connect(unmakeup);
+        unmakeup.connect(ctx.destination);
+        return limiter;
+    };
+    // One play of decoded effect `effect` on `ctx` into `into`, at once or at
+    // context time `when`; returns the source.
+    audio.source = function(ctx, into, effect, loop, rate, pan, gain, when) {
+        when = when || 0;
+        var source = ctx.createBufferSource();
+        source.buffer = effect.buffer;
+        source.playbackRate.value = rate;
+        var level = ctx.createGain();
+        level.gain.value = gain;
+        if (pan === 0) {
+            source.connect(level);
+        } else {
+            // Centre full on both sides; a side pan lowers only the other one.
+            var merge = ctx.createChannelMerger(2);
+            var left = ctx.createGain(), right = ctx.createGain();
+            left.gain.value = Math.min(1, 1 - pan);
+            right.gain.value = Math.min(1, 1 + pan);
+            if (effect.buffer.numberOfChannels === 1) {
+                source.connect(left);
+                source.connect(right);
+            } else {
+                var split = ctx.createChannelSplitter(2);
+                source.connect(split);
+                split.connect(left, 0);
+                split.connect(right, 1);
+            }
+            left.connect(merge, 0, 0);
+            right.connect(merge, 0, 1);
+            merge.connect(level);
+        }
+        level.connect(into);
+        var offset = effect.start / effect.buffer.sampleRate;
+        var duration = effect.count / effect.buffer.sampleRate;
+        if (loop) {
+            source.loop = true;
+            source.loopStart = offset;
+            source.loopEnd = offset + duration;
+            source.start(when, offset);
+        } else {
+            source.start(when, offset, duration);
+        }
+        return source;
+    };
+    try {
+        audio.ctx = new Context();
+    } catch (e) {
+        return 0;
+    }
+    audio.out = audio.chain(audio.ctx);
+    var events = [ "touchstart", "touchend", "pointerdown", "keydown" ];
+    var detach = function() {
+        events.forEach(function(type) { window.removeEventListener(type, unlock, true); });
+    };
+    var unlock = function() {
+        if (audio.hidden || audio.ctx.state === "closed") return;
+        if (audio.ctx.state === "running") {
+            audio.unlocked = true;
+            detach();
+            return;
+        }
+        audio.resuming = true;
+        var done = function() {
+            audio.resuming = false;
+            if (audio.ctx.state !== "running") return;  // iOS: the touchend will
+            audio.unlocked = true;
+            detach();
+        };
+        var p = audio.ctx.resume();
+        if (p && p.then) p.then(done, done); else done();
+    };
+    events.forEach(function(type) { window.addEventListener(type, unlock, true); });
+    audio.unlock = unlock;
+    return 1;
+});
+
+// Starts decoding `size` bytes as effect `id` (its slot in the list); `done`
+// hears of it with the decoded length and rate (-1 frames: it failed, and
+// the effect's error says why).
+using PelmoraDecoded = void (*)(int id, int frames, int rate);
+EM_JS(void, pelmora_audio_load, (int id, const unsigned char* bytes, int size, const char* name, PelmoraDecoded done), {
+    var audio = Module.pelmoraAudio;
+    var effect = audio.effects[id] = { name : UTF8ToString(name), state : "decoding", buffer : null, start : 0,
+                                       count : 0, error : "" };
+    // decodeAudioData takes (and detaches) a buffer of its own.
+    var copy = HEAPU8.slice(bytes, bytes + size).buffer;
+    var settled = false;
+    var ok = function(buffer) {
+        if (settled) return;
+        settled = true;
+        effect.buffer = buffer;
+        effect.count = buffer.length;
+        effect.state = "decoded";
+        dynCall("viii", done, [ id, buffer.length, buffer.sampleRate ]);
+    };
+    var failed = function(error) {
+        if (settled) return;
+        settled = true;
+        effect.state = "failed";
+        effect.error = String(error && error.message || error || "the browser cannot decode it");
+        dynCall("viii", done, [ id, -1, 0 ]);
+    };
+    try {
+        var p = audio.ctx.decodeAudioData(copy, ok, failed);
+        if (p && p.catch) p.catch(failed);
+    } catch (e) {
+        failed(e);
+    }
+});
+
+EM_JS(char*, pelmora_audio_error, (int id), {
+    var effect = Module.pelmoraAudio.effects[id];
+    return allocateUTF8(effect && effect.error ? effect.error : "the browser cannot decode it");
+});
+
+EM_JS(void, pelmora_audio_span, (int id, double start, double count), {
+    var effect = Module.pelmoraAudio.effects[id];
+    effect.start = start;
+    effect.count = count;
+    effect.state = "ready";
+});
+
+// 1 when it plays, 0 when it was skipped (the context not started by a gesture yet, or suspended).
+EM_JS(int, pelmora_audio_play, (int id, int loop, double rate, double pan, double gain), {
+    var audio = Module.pelmoraAudio;
+    var effect = audio.effects[id];
+    var state = audio.ctx.state;
+    // Before the first gesture (or while hidden) a sound would wait and then
+    // come out with every other one at once: it is skipped instead. Right
+    // after the gesture the context is still on its way up; it plays then.
+    if (state !== "running" && !(audio.resuming && !audio.hidden)) {
+        audio.skipped++;
+        return 0;
+    }
+    audio.source(audio.ctx, audio.out, effect, !!loop, rate, pan, gain);
+    audio.played++;
+    // A short record for the page's tests and the benchmark.
+    audio.plays.push({ name : effect.name, at : performance.now(), contextTime : audio.ctx.currentTime, rate : rate,
+                       pan : pan, gain : gain });
+    if (audio.plays.length > 64) audio.plays.shift();
+    return 1;
+});
+
+EM_JS(void, pelmora_audio_pause, (int paused), {
+    var audio = Module.pelmoraAudio;
+    if (!audio || !audio.ctx) return;
+    audio.hidden = !!paused;
+    if (paused) {
+        audio.wasRunning = audio.ctx.state === "running" || audio.resuming;
+        if (audio.ctx.state !== "closed") audio.ctx.suspend();
+    } else if (audio.wasRunning) {
+        audio.ctx.resume();
+    }
+});
+
+EM_JS(char*, pelmora_audio_report, (), {
+    var audio = Module.pelmoraAudio;
+    if (!audio || !audio.ctx) return allocateUTF8("null");
+    var effects = audio.effects.map(function(e) {
+        return { name : e.name, state : e.state, frames : e.buffer ? e.buffer.length : 0,
+                 rate : e.buffer ? e.buffer.sampleRate : 0, start : e.start, count : e.count, error : e.error };
+    });
+    return allocateUTF8(JSON.stringify({ state : audio.ctx.state, unlocked : audio.unlocked, played : audio.played,
+                                         skipped : audio.skipped, rate : audio.ctx.sampleRate,
+                                         baseLatency : audio.ctx.baseLatency || 0,
+                                         outputLatency : audio.ctx.outputLatency || 0, effects : effects,
+                                         plays : audio.plays }));
+});
+
+namespace engine::platform {
+
+namespace {
+
+/// The sound effects on the page's Web Audio.
+class WebAudioBackend final : public AudioBackend {
+public:
+    WebAudioBackend() { s_current = this; }
+    ~WebAudioBackend() override {
+        if (s_current == this) s_current = nullptr;
+    }
+    WebAudioBackend(const WebAudioBackend&) = delete;
+    WebAudioBackend& operator=(const WebAudioBackend&) = delete;
+
+    bool preload(const std::string& fullPath) override { return effect(fullPath) != nullptr; }
+
+    int play(const std::string& fullPath, bool loop, float pitch, float pan, float gain) override {
+        const Effect* e = effect(fullPath);
+        // Still decoding (the first moments of the page): this one is skipped.
+        if (!e || e->state != State::READY) return -1;
+        if (!pelmora_audio_play(e->id, loop ? 1 : 0, std::clamp(pitch, 0.0625f, 16.0f), std::clamp(pan, -1.0f, 1.0f),
+                                std::clamp(gain, 0.0f, 1.0f)))
+            return -1;
+        return ++_plays;
+    }
+
+private:
+    enum class State { DECODING, READY, FAILED };
+    struct Effect {
+        std::string path;
+        int id = 0;
+        std::optional<sdl::Mp3InfoTag> tag;
+        State state = State::DECODING;
+    };
+
+    /// The effect of this file, its decoding started on first use; null when
+    /// the file cannot be read or the browser could not decode it (said once).
+    Effect* effect(const std::string& fullPath) {
+        for (Effect& e : _effects)
+            if (e.path == fullPath) return e.state == State::FAILED ? nullptr : &e;
+        Effect& e = _effects.emplace_back();
+        e.path = fullPath;
+        e.id = static_cast<int>(_effects.size()) - 1;
+        std::ifstream in(fullPath, std::ios::binary);
+        if (!in) {
+            logError("audio", "cannot load sound " + fullPath + ": it cannot be read");
+            e.state = State::FAILED;
+            return nullptr;
+        }
+        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.empty()) {
+            logError("audio", "cannot load sound " + fullPath + ": the file is empty");
+            e.state = State::FAILED;
+            return nullptr;
+        }
+        e.tag = sdl::readMp3InfoTag(bytes.data(), bytes.size());
+        pelmora_audio_load(e.id, bytes.data(), static_cast<int>(bytes.size()), fullPath.c_str(), &decoded);
+        return &e;
+    }
+
+    /// The browser has decoded effect `id` to `frames` sample frames at
+    /// `rate` (-1: it could not): every play of it keeps to its sound from now on.
+    static void decoded(int id, int frames, int rate) {
+        WebAudioBackend* self = s_current;
+        if (!self || id < 0 || id >= static_cast<int>(self->_effects.size())) return;
+        Effect& e = self->_effects[static_cast<std::size_t>(id)];
+        if (frames < 0) {
+            char* error = pelmora_audio_error(id);
+            logError("audio", "cannot load sound " + e.path + ": " + (error ? error : "the browser cannot decode it"));
+            std::free(error);
+            e.state = State::FAILED;
+            return;
+        }
+        sdl::SampleSpan span{0, frames};
+        if (e.tag)
+            if (const std::optional<sdl::SampleSpan> cut = sdl::soundSpan(*e.tag, frames, rate)) span = *cut;
+        pelmora_audio_span(id, static_cast<double>(span.start), static_cast<double>(span.count));
+        e.state = State::READY;
+    }
+
+    static inline WebAudioBackend* s_current = nullptr;
+    std::deque<Effect> _effects;  // by id; a deque keeps them in place as it grows
+    int _plays = 0;
+};
+
+}  // namespace
+
+namespace web {
+
+void pauseSound(bool paused) { pelmora_audio_pause(paused ? 1 : 0); }
+
+}  // namespace web
+
+namespace backend {
+
+std::unique_ptr<AudioBackend> openAudio(std::string& whyNot) {
+    if (!pelmora_audio_open()) {
+        whyNot = "this browser has no Web Audio";
+        return nullptr;
+    }
+    // For the page's tests and the benchmark: the context, the effects as
+    // decoded and cut, and the last plays.
+    setProbe("audio", [] {
+        char* text = pelmora_audio_report();
+        std::string out = text ? text : "null";
+        std::free(text);
+        return out;
+    });
+    return std::make_unique<WebAudioBackend>();
+}
+
+}  // namespace backend
+}  // namespace engine::platform
