@@ -3,7 +3,8 @@
 // suite's own adapters), for each profile below: the bytes of a first visit,
 // the time to the first frame, the program's work per frame at the densest
 // stretch of level 2, and its memory there; then the engines side by side,
-// each as a ratio to chromium's figure from the same run.
+// each as a ratio to chromium's figure from the same run; and in chromium,
+// the page's sound on the slowed phone (sound.mjs).
 //
 // The machine may be busy: every figure is the median of --repeat visits
 // (3), and the engines take turns within each repetition, so that a burst of
@@ -19,6 +20,8 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
+
+import { tapToSound, traceLevel2 } from './sound.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const { adapters, ENGINES } = await import(path.join(root, 'tests/web/lib/engines/index.mjs'));
@@ -169,6 +172,7 @@ const median = (values) => {
 // runs[profile][engine] = [one result a repetition]
 const runs = profiles.map(() => Object.fromEntries(engines.map((e) => [e, []])));
 const versions = {};
+let sound;
 try {
   for (let r = 0; r < repeat; r++) {
     for (const [i, profile] of profiles.entries()) {
@@ -182,6 +186,19 @@ try {
         runs[i][engine].push({ ...visit, ...dense });
       }
     }
+  }
+  // The sound on the slowed phone, where a mixer on the main thread would
+  // hurt most; chromium's trace is what can see the main thread's callbacks.
+  if (engines.includes('chromium')) {
+    const slowed = profiles.find((p) => p.cpuThrottle > 1);
+    process.stderr.write(`bench: chromium, sound, ${slowed.name}, CPU / ${slowed.cpuThrottle}\n`);
+    let tab = await freshTab('chromium', slowed);
+    const trace = await traceLevel2(tab.raw, base, `seed=${stretch.seed}&level=2&taps=bench-taps.txt`);
+    await tab.close();
+    tab = await freshTab('chromium', slowed);
+    const taps = await tapToSound(tab.raw, base, slowed.device);
+    await tab.close();
+    sound = { profile: slowed.name, cpuThrottle: slowed.cpuThrottle, trace, taps };
   }
 } finally {
   for (const b of Object.values(browsers)) await b.close().catch(() => {});
@@ -244,7 +261,17 @@ if (engines.length > 1 || engines[0] !== 'chromium') {
   }
   if (!engines.includes('chromium')) console.log(`(no chromium in this run: no ratios for ${others.join(', ')})`);
 }
+if (sound) {
+  const { trace, taps } = sound;
+  console.log(`\nSound (chromium ${versions.chromium}, ${sound.profile}, CPU / ${sound.cpuThrottle}): in a trace of ${trace.seconds} s of level 2, ` +
+              `${trace.callbacks} audio callbacks on the main thread (${trace.callbackMs.toFixed(1)} ms), ` +
+              `${trace.sounds} sounds played. A jump's sound started ${taps.medianMs.toFixed(1)} ms (median, ` +
+              `max ${taps.maxMs.toFixed(1)}) after its touch, within ${taps.maxFrames} display frame(s) of it ` +
+              `(${taps.heard} of ${taps.taps} taps heard); the audio context adds ${taps.contextLatencyMs.toFixed(0)} ms ` +
+              `of its own latency (as this browser reports it) and the limiter 6 ms. Targets: no audio callback on ` +
+              `the main thread; the sound within one display frame of the frame that takes the tap.`);
+}
 console.log('\nTargets, on the 3x phone with the CPU / 4 (chromium): first visit <= 4 MB (2x phone <= 2.5 MB), ' +
             'first frame <= 1.5 s, work per frame <= 4 ms, wasm memory <= 96 MB.');
 const out = option('--json');
-if (out) fs.writeFileSync(out, JSON.stringify({ stretch, repeat, engines, versions, results }, null, 2));
+if (out) fs.writeFileSync(out, JSON.stringify({ stretch, repeat, engines, versions, results, sound }, null, 2));
