@@ -145,10 +145,12 @@ TEST(Mp3InfoTag, TheSoundIsCutOutOfWhatEachKindOfDecoderLeaves) {
     } cases[] = {
         {"honours the tag", 3087, 44100, sdl::SampleSpan{0, 3087}},
         {"keeps every frame", 4608, 44100, sdl::SampleSpan{1105, 3087}},
+        {"keeps every frame but drops its own delay", 4079, 44100, sdl::SampleSpan{576, 3087}},
         {"plays the info frame as silence too", 5760, 44100, sdl::SampleSpan{2257, 3087}},
+        {"the same, its own delay dropped", 5231, 44100, sdl::SampleSpan{1728, 3087}},
         {"as above, converted to 48 kHz", 6269, 48000, sdl::SampleSpan{2457, 3360}},
         {"honours it, at 48 kHz", 3360, 48000, sdl::SampleSpan{0, 3360}},
-        {"left something unknown", 4000, 44100, std::nullopt},
+        {"left something unknown", 4300, 44100, std::nullopt},
     };
     for (const Case& c : cases) {
         const auto span = sdl::soundSpan(tag, c.decoded, c.rate);

@@ -1,156 +1,185 @@
-// The page's sound, played by the browser's Web Audio: every effect begins
-// at its first sample and keeps its end whatever the browser's decoder does
-// with the encoder's delay and padding, a loud pile of effects never clips,
-// and the context starts with the first gesture, pauses with a hidden page
-// and stays quiet with the sound switched off.
+// The page's sound, played by the browser's Web Audio, in every engine:
+// every effect begins at its first sample and keeps its end whatever the
+// browser's decoder does with the encoder's delay and padding, a loud pile
+// of effects never clips, and the context starts with the first gesture,
+// stays quiet with the sound switched off and pauses with a hidden page.
 import assert from 'node:assert/strict';
-import { test } from 'node:test';
 
-import { phone } from './lib/browser.mjs';
-import { RUNNING, centre, node, open, until } from './lib/game.mjs';
-import { noProblems, useSite } from './lib/harness.mjs';
+import { RUNNING, centre, phone, test, useSite } from './lib/harness.mjs';
 
 const site = useSite();
 
-const audio = (page) => page.evaluate(() => window.pelmora.probe('audio'));
+const audio = (tab) => tab.evaluate(() => window.pelmora.probe('audio'));
+const decoded = (tab) => tab.waitFor(() => {
+  const a = window.pelmora && window.pelmora.probe('audio');
+  return a && a.effects.length === 4 && a.effects.every((e) => e.state !== 'decoding') && a;
+}, 'the four effects to be decoded');
 
-async function decoded(page) {
-  const end = Date.now() + 20000;
-  for (;;) {
-    const a = await audio(page);
-    if (a && a.effects.length === 4 && a.effects.every((e) => e.state !== 'decoding')) return a;
-    if (Date.now() > end) assert.fail(`the four effects were not decoded: ${JSON.stringify(a)}`);
-    await new Promise((ok) => setTimeout(ok, 100));
-  }
-}
-
-test('every effect plays from its first sample to its last, whatever the decoder left', async () => {
-  const { page, problems, close } = await site.tab(phone);
-  try {
-    await open(page, site.url, { seed: 2, level: 1 });
-    const a = await decoded(page);
-    for (const e of a.effects) assert.equal(e.state, 'ready', `${e.name}: ${e.error}`);
-    // Where the sound lies in what the browser decoded, against the span
-    // that every play keeps to: nothing audible before it or after it, and
-    // the sound under way within a millisecond and a half of its start.
-    const found = await page.evaluate(() => window.Module.pelmoraAudio.effects.map((e) => {
-      const data = e.buffer.getChannelData(0);
-      let peak = 0;
-      for (const v of data) peak = Math.max(peak, Math.abs(v));
-      const audible = peak * 0.02;
-      let first = -1;
-      let last = -1;
-      for (let i = 0; i < data.length; i++) {
-        if (Math.abs(data[i]) > audible) {
-          if (first < 0) first = i;
-          last = i;
-        }
-      }
-      return { name: e.name, rate: e.buffer.sampleRate, frames: data.length, start: e.start, count: e.count,
-               first, last };
-    }));
-    for (const f of found) {
-      const ms = (samples) => (1000 * samples) / f.rate;
-      assert.ok(f.count > 0 && f.start >= 0 && f.start + f.count <= f.frames, `${f.name}: span inside the decoded samples`);
-      assert.ok(f.first >= f.start, `${f.name}: the sound begins ${ms(f.start - f.first).toFixed(2)} ms before its span`);
-      assert.ok(ms(f.first - f.start) <= 1.5,
-        `${f.name}: ${ms(f.first - f.start).toFixed(2)} ms of silence before the sound (decoder delay left in?)`);
-      assert.ok(f.last < f.start + f.count, `${f.name}: the sound's end is cut ${ms(f.last - f.start - f.count + 1).toFixed(2)} ms short`);
+test('every effect plays from its first sample to its last, whatever the decoder left', async (t) => {
+  const tab = await site.tab(phone);
+  await tab.open({ seed: 2, level: 1, hold: 1 });
+  for (const e of (await decoded(tab)).effects) assert.equal(e.state, 'ready', `${e.name}: ${e.error}`);
+  // Where the sound lies in what the browser decoded, against the span that
+  // every play keeps to: the sound under way (a tenth of its peak) within
+  // 3 ms of the span's start, never before it, and nothing audible (a
+  // fiftieth) after its end. (A decoder that keeps the encoder's delay also
+  // keeps a faint pre-echo of the first sound in it.)
+  const found = await tab.evaluate(() => window.Module.pelmoraAudio.effects.map((e) => {
+    const data = e.buffer.getChannelData(0);
+    let peak = 0;
+    for (let i = 0; i < data.length; i++) peak = Math.max(peak, Math.abs(data[i]));
+    let first = -1;
+    let last = -1;
+    for (let i = 0; i < data.length; i++) {
+      if (first < 0 && Math.abs(data[i]) > peak * 0.1) first = i;
+      if (Math.abs(data[i]) > peak * 0.02) last = i;
     }
-    noProblems(problems);
-  } finally {
-    await close();
+    return { name: e.name.split('/').pop(), rate: e.buffer.sampleRate, frames: data.length, start: e.start,
+             count: e.count, first, last };
+  }));
+  // Whether this engine's decoder read the encoder's info frame, for the record.
+  t.diagnostic(found.map((f) => `${f.name}: ${f.frames} samples decoded, the sound ${f.count} from ${f.start}`).join('; '));
+  for (const f of found) {
+    const ms = (samples) => ((1000 * samples) / f.rate).toFixed(2);
+    assert.ok(f.count > 0 && f.start >= 0 && f.start + f.count <= f.frames, `${f.name}: its span lies in the decoded samples`);
+    assert.ok(f.first >= f.start, `${f.name}: the sound begins ${ms(f.start - f.first)} ms before its span`);
+    assert.ok(f.first - f.start <= 0.003 * f.rate,
+      `${f.name}: ${ms(f.first - f.start)} ms of silence before the sound (the decoder's delay left in?)`);
+    assert.ok(f.last < f.start + f.count, `${f.name}: the sound's end is cut ${ms(f.last - f.start - f.count + 1)} ms short`);
   }
+  await tab.noProblems();
+});
+
+test('a decoder that keeps the encoder\'s delay and padding in gets them cut off', async (t) => {
+  const tab = await site.tab(phone);
+  await tab.open({ seed: 2, level: 1, hold: 1 });
+  await decoded(tab);
+  // Each effect with its info frame's encoder name changed: decoders that
+  // drop the delay and padding know them by that name, and now keep them
+  // (some keep their own delay as well). The page reads the frame all the
+  // same, and what it cuts out must be the very sound it plays from the
+  // file as it is.
+  const found = await tab.evaluate(async () => {
+    const audio = window.Module.pelmoraAudio;
+    const out = [];
+    for (const e of audio.effects) {
+      const bytes = e.bytes.slice();
+      const at = new TextDecoder('latin1').decode(bytes.subarray(0, 8192)).indexOf('LAME');
+      if (at < 0) return `no encoder name in ${e.name}`;
+      bytes.set([88, 88, 88, 88], at);
+      const buffer = await new Promise((ok, no) => audio.ctx.decodeAudioData(bytes.slice().buffer, ok, no));
+      const data = buffer.getChannelData(0);
+      const span = audio.spanOf(bytes, buffer.length, buffer.sampleRate) || [0, buffer.length];
+      const sound = e.buffer.getChannelData(0).subarray(e.start, e.start + e.count);
+      let energy = 0;
+      let off = 0;
+      for (let i = 0; i < sound.length; i++) {
+        energy += sound[i] * sound[i];
+        const d = (data[span[0] + i] ?? 0) - sound[i];
+        off += d * d;
+      }
+      out.push({ name: e.name.split('/').pop(), frames: data.length, start: span[0], count: span[1],
+                 sound: sound.length, off: off / energy });
+    }
+    return out;
+  });
+  assert.equal(typeof found, 'object', found);
+  t.diagnostic(found.map((f) => `${f.name}: ${f.frames} samples decoded, the sound ${f.count} from ${f.start}`).join('; '));
+  for (const f of found) {
+    assert.equal(f.count, f.sound, `${f.name}: the cut sound is as long as the sound`);
+    assert.ok(f.off < 0.01, `${f.name}: the cut sound differs from the sound by ${(100 * f.off).toFixed(1)}% of its energy`);
+  }
+  await tab.noProblems();
 });
 
 test('the limiter lets one effect through as it is and keeps a pile of them under full scale', async () => {
-  const { page, problems, close } = await site.tab(phone);
-  try {
-    await open(page, site.url, { seed: 2, level: 1 });
-    await decoded(page);
-    // The page's own chain, on an offline context: every effect three times
-    // over at full gain, 20 ms apart; the click alone, and panned. A
-    // compressor holds its gain down for its first moments, as it does when
-    // the page's context starts; the sounds come 100 ms in.
-    const peaks = await page.evaluate(async () => {
-      const audio = window.Module.pelmoraAudio;
-      const rate = audio.effects[0].buffer.sampleRate;
-      const peakOf = (buffer) => {
-        let peak = 0;
-        for (let c = 0; c < buffer.numberOfChannels; c++) {
-          for (const v of buffer.getChannelData(c)) peak = Math.max(peak, Math.abs(v));
-        }
-        return peak;
-      };
-      const mix = async (effects, copies) => {
-        const ctx = new OfflineAudioContext(2, rate, rate);
-        const out = audio.chain(ctx);
-        let at = 0.1;
-        for (let k = 0; k < copies; k++) {
-          for (const effect of effects) {
-            audio.source(ctx, out, effect, false, 1, 0, 1, at);
-            at += 0.02;
-          }
-        }
-        return peakOf(await ctx.startRendering());
-      };
-      const click = audio.effects[0];
-      // Panned hard right: the left side goes quiet, the right keeps its level.
+  const tab = await site.tab(phone);
+  await tab.open({ seed: 2, level: 1, hold: 1 });
+  await decoded(tab);
+  // The page's own chain and plays, on an offline context: every effect
+  // three times over at full gain, 20 ms apart; the click alone, and panned
+  // hard right.
+  const peaks = await tab.evaluate(async () => {
+    const audio = window.Module.pelmoraAudio;
+    const rate = audio.effects[0].buffer.sampleRate;
+    const peak = (buffer, channel) => {
+      let p = 0;
+      for (let c = 0; c < buffer.numberOfChannels; c++) {
+        if (channel !== undefined && c !== channel) continue;
+        const data = buffer.getChannelData(c);
+        for (let i = 0; i < data.length; i++) p = Math.max(p, Math.abs(data[i]));
+      }
+      return p;
+    };
+    const render = (plays) => {
       const ctx = new OfflineAudioContext(2, rate, rate);
-      audio.source(ctx, audio.chain(ctx), click, false, 1, 1, 1, 0.1);
-      const panned = await ctx.startRendering();
-      const side = (c) => Math.max(...panned.getChannelData(c).map(Math.abs));
-      return { alone: await mix([click], 1), own: peakOf(click.buffer), pile: await mix(audio.effects, 3),
-               left: side(0), right: side(1) };
-    });
-    assert.ok(Math.abs(peaks.alone / peaks.own - 1) < 0.03,
-      `one effect alone comes out at ${peaks.alone.toFixed(3)} for a peak of ${peaks.own.toFixed(3)}`);
-    assert.ok(peaks.pile < 1, `twelve effects at once peak at ${peaks.pile.toFixed(3)}`);
-    assert.ok(peaks.left < 0.01 && Math.abs(peaks.right / peaks.own - 1) < 0.03,
-      `panned right: left ${peaks.left.toFixed(3)}, right ${peaks.right.toFixed(3)}`);
-    noProblems(problems);
-  } finally {
-    await close();
-  }
+      const chain = audio.chain(ctx);
+      plays.forEach(([effect, pan, at]) => audio.source(chain, effect, false, 1, pan, 1, at));
+      return ctx.startRendering();
+    };
+    const click = audio.effects[0];
+    const pile = [];
+    for (let k = 0; k < 3; k++) audio.effects.forEach((e, i) => pile.push([e, 0, 0.02 * (4 * k + i)]));
+    const alone = await render([[click, 0, 0]]);
+    const panned = await render([[click, 1, 0]]);
+    return { own: peak(click.buffer), alone: peak(alone), pile: peak(await render(pile)),
+             left: peak(panned, 0), right: peak(panned, 1) };
+  });
+  assert.ok(Math.abs(peaks.alone / peaks.own - 1) < 0.03,
+    `one effect alone comes out at ${peaks.alone.toFixed(3)} for a peak of ${peaks.own.toFixed(3)}`);
+  // Under full scale, and brought down only as far as that needs.
+  assert.ok(peaks.pile < 1 && peaks.pile > 0.9, `twelve effects at once peak at ${peaks.pile.toFixed(3)}`);
+  assert.ok(peaks.left < 0.01 && Math.abs(peaks.right / peaks.own - 1) < 0.03,
+    `panned right: left ${peaks.left.toFixed(3)}, right ${peaks.right.toFixed(3)} for ${peaks.own.toFixed(3)}`);
+  await tab.noProblems();
 });
 
-test('sound starts with the first gesture, stops with the switch and pauses with a hidden page', async () => {
-  const { page, problems, close } = await site.tab(phone);
+test('the first gesture starts the sound and the sound switch stops it', async () => {
+  const tab = await site.tab(phone);
+  await tab.open({ seed: 2, level: 1, hold: 1 });
+  await decoded(tab);
+  // As a browser that waits for a gesture has it (some start at once when headless).
+  await tab.evaluate(() => window.Module.pelmoraAudio.ctx.suspend());
+  await tab.waitFor(() => window.pelmora.probe('audio').state === 'suspended', 'the context to wait');
+  await tab.stepUntil((s) => s.frames >= 130, 'the tip dialog to be in place');
+  await tab.tap(centre(await tab.node('start_button')));
+  await tab.stepUntil((s, r) => s.state === r, 'the run to start', { arg: RUNNING });
+  await tab.waitFor(() => window.pelmora.probe('audio').state === 'running', 'the touch to start the audio context');
+  let a = await audio(tab);
+  assert.deepEqual(a.plays.map((p) => p.name.split('/').pop()), ['speak_click_button.mp3'],
+    'the start button clicked, in the frame that took the touch');
+  assert.equal(a.skipped, 0);
+
+  // A jump sounds; with the switch off, a jump plays nothing.
+  await tab.tap(phone.width / 2, phone.height * 0.6);
+  await tab.stepUntil((s) => s.taps === 1, 'the jump to reach the game');
+  a = await audio(tab);
+  assert.equal(a.plays.at(-1).name.split('/').pop(), 'speak_touch_screen.mp3');
+  await tab.tap(centre(await tab.node('sound_button')));
+  await tab.stepUntil((s) => s.silent === true, 'the sound to switch off');
+  const played = (await audio(tab)).played;
+  await tab.tap(phone.width / 2, phone.height * 0.6);
+  await tab.stepUntil((s) => s.taps === 2, 'the second jump to reach the game');
+  assert.equal((await audio(tab)).played, played, 'a jump sounded with the sound switched off');
+  await tab.noProblems();
+});
+
+test('a hidden page holds the sound, and lets it go on when it shows', { engines: ['chromium', 'firefox'], needs: ['pages'] }, async () => {
+  const tab = await site.tab(phone);
+  await tab.open({ seed: 2, level: 1 });
+  await decoded(tab);
+  await tab.tap(phone.width / 2, phone.height * 0.9);  // a gesture beside the dialog's button
+  await tab.waitFor(() => window.pelmora.probe('audio').state === 'running', 'the context to run');
+  const page = tab.raw;
+  const other = await page.browserContext().newPage();
   try {
-    await open(page, site.url, { seed: 2, level: 1 });
-    await decoded(page);
-    // As a browser that waits for a gesture has it (headless ones start at once).
-    await page.evaluate(() => window.Module.pelmoraAudio.ctx.suspend());
-    let a = await audio(page);
-    assert.equal(a.state, 'suspended');
-    const start = await node(page, 'start_button');
-    await page.touchscreen.tap(centre(start).x, centre(start).y);
-    await until(page, (s) => s.state === RUNNING, 'the run to start');
-    a = await audio(page);
-    assert.equal(a.state, 'running', 'the touch started the audio context');
-    assert.deepEqual(a.plays.map((p) => p.name.split('/').pop()), ['speak_click_button.mp3'],
-      'the start button clicked, at once');
-    assert.equal(a.skipped, 0);
-
-    // The sound switch off: taps and buttons play nothing.
-    const button = await node(page, 'sound_button');
-    await page.touchscreen.tap(centre(button).x, centre(button).y);
-    await until(page, (s) => s.silent === true, 'the sound to switch off');
-    const before = (await audio(page)).played;
-    await page.touchscreen.tap(phone.width / 2, phone.height * 0.6);
-    await until(page, (s) => s.taps > 0, 'the jump to reach the game');
-    assert.equal((await audio(page)).played, before, 'a jump made a sound with the sound switched off');
-
-    // A hidden page holds the context; shown again, it goes on.
-    const other = await page.browserContext().newPage();
     await other.bringToFront();
-    await page.waitForFunction(() => document.visibilityState === 'hidden');
-    await page.waitForFunction(() => window.Module.pelmoraAudio.ctx.state === 'suspended');
+    await tab.waitFor(() => document.visibilityState === 'hidden', 'the page to be hidden');
+    await tab.waitFor(() => window.pelmora.probe('audio').state === 'suspended', 'the context to be held');
     await page.bringToFront();
-    await page.waitForFunction(() => window.Module.pelmoraAudio.ctx.state === 'running');
-    await other.close();
-    noProblems(problems);
+    await tab.waitFor(() => window.pelmora.probe('audio').state === 'running', 'the context to go on');
   } finally {
-    await close();
+    await other.close();
   }
+  await tab.noProblems();
 });

@@ -68,13 +68,23 @@ std::optional<SampleSpan> soundSpan(const Mp3InfoTag& tag, long decodedFrames, i
     constexpr double kSlack = 64;
     const long length = tag.length();
     if (std::fabs(decoded - static_cast<double>(length)) <= kSlack) return SampleSpan{0, decodedFrames};
-    const double extra = decoded - static_cast<double>(tag.frames) * tag.samplesPerFrame;
-    long lead = tag.delay + kMp3DecoderDelay;
-    if (std::fabs(extra - tag.samplesPerFrame) <= kSlack) {
-        lead += tag.samplesPerFrame;  // the info frame itself came out as silence
-    } else if (std::fabs(extra) > kSlack) {
-        return std::nullopt;
-    }
+    // What a decoder that ignored the tag left beyond the file's frames, and
+    // where the sound then starts.
+    const long spf = tag.samplesPerFrame;
+    const struct {
+        long extra;
+        long lead;
+    } kinds[] = {
+        {0, tag.delay + kMp3DecoderDelay},                  // every sample
+        {-kMp3DecoderDelay, tag.delay},                     // all but its own delay
+        {spf, tag.delay + kMp3DecoderDelay + spf},          // the info frame as silence too
+        {spf - kMp3DecoderDelay, tag.delay + spf},          // the same, its own delay dropped
+    };
+    const double extra = decoded - static_cast<double>(tag.frames) * spf;
+    long lead = -1;
+    for (const auto& kind : kinds)
+        if (std::fabs(extra - static_cast<double>(kind.extra)) <= kSlack) lead = kind.lead;
+    if (lead < 0) return std::nullopt;
     SampleSpan span;
     span.start = std::lround(static_cast<double>(lead) * ratio);
     span.count = std::min(std::lround(static_cast<double>(length) * ratio), decodedFrames - span.start);

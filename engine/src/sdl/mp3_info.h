@@ -39,8 +39,10 @@ struct SampleSpan {
 /// The part of `decodedFrames` (decoded and converted to `mixRate`) that is
 /// the sound itself. A decoder that honoured the tag left exactly its length:
 /// all of it. One that did not left every frame, perhaps the info frame too
-/// (decoded as silence): the delays are cut. Null when the length fits
-/// neither, so nothing is cut that is not known to be padding.
+/// (decoded as silence), with or without its own delay (some decoders drop
+/// those 529 samples whatever the file says): the length tells which, and
+/// the delays are cut. Null when the length fits none of these, so nothing
+/// is cut that is not known to be padding.
 std::optional<SampleSpan> soundSpan(const Mp3InfoTag& tag, long decodedFrames, int mixRate);
 
 }  // namespace engine::sdl

@@ -14,9 +14,10 @@
 //   skipped rather than kept for later. A hidden page suspends it; shown
 //   again, it resumes if it was running.
 // - Some browsers' decoders drop the encoder's delay and padding that the
-//   file's info frame names, some do not: the part that is the sound itself
-//   is found once the effect is decoded (soundSpan, as the desktop's mixer
-//   does) and every play starts and ends there.
+//   file's info frame names, some do not (and some of those still drop
+//   their own delay): the part that is the sound itself is found once the
+//   effect is decoded (soundSpan, as the desktop's mixer does) and every
+//   play starts and ends there.
 
 #include <emscripten.h>
 
@@ -35,13 +36,21 @@
 #include "web.h"
 
 // Module.pelmoraAudio: the context, the limiter, the decoded effects and a
-// record of the plays (what the page's tests and the benchmark read). The
-// limiter is a compressor with a hard knee at -1 dBFS and a ratio of 20:
-// the browsers' compressors look 6 ms ahead, so a sum that would pass full
-// scale is brought down before it gets there. A compressor adds a makeup
-// gain (its full-range gain to the power -0.6: 1.068 here); the gain after
-// it takes that off again, so one effect alone plays at its own level.
-EM_JS(int, pelmora_audio_open, (), {
+// record of the plays (what the page's tests and the benchmark read).
+//
+// The limiter is a gain before the output that no play's samples can pass
+// unchecked: each play is added to the list of what still sounds, and when
+// the loudest the effects could add up to (each one's peak, by its gain and
+// pan) passes the ceiling, the true sum of what sounds from now on is worked
+// out sample by sample; where it would pass the ceiling the gain drops, in
+// the same render quantum in which the new sound starts, to what the sum's
+// peak needs, holds there to its last loud sample and comes back up over
+// 80 ms. A single effect (peaks below 0.9) never moves it. It is the
+// desktop mixer's limiter, knowing the samples ahead: the browsers'
+// compressors start with their gain held down (for a fifth of a second in
+// some), which would swallow the first sound after the first touch.
+using PelmoraSpanOf = int (*)(const unsigned char* bytes, int size, int frames, int rate, double* span);
+EM_JS(int, pelmora_audio_open, (PelmoraSpanOf spanOf), {
     var Context = typeof AudioContext !== "undefined" ? AudioContext
                 : typeof webkitAudioContext !== "undefined" ? webkitAudioContext : null;
     if (!Context) return 0;
@@ -49,65 +58,118 @@ EM_JS(int, pelmora_audio_open, (), {
         ctx : null, effects : [], plays : [], played : 0, skipped : 0, unlocked : false, resuming : false,
         hidden : false, wasRunning : false,
     };
+    var CEILING = 0.944;  // -0.5 dB of full scale, as the desktop mixer
+    var RELEASE = 0.08;   // seconds back to full gain
     // The limiter on any context, so that a test can build the same chain
     // on an offline context and hear what it does to a loud mix.
     audio.chain = function(ctx) {
-        var limiter = ctx.createDynamicsCompressor();
-        var threshold = -1, ratio = 20;
-        limiter.threshold.value = threshold;
-        limiter.knee.value = 0;
-        limiter.ratio.value = ratio;
-        limiter.attack.value = 0.001;
-        limiter.release.value = 0.08;
-        var fullRangeDb = threshold - threshold / ratio;
-        var unmakeup = ctx.createGain();
-        unmakeup.gain.value = Math.pow(10, 0.6 * fullRangeDb / 20);
-        limiter.connect(unmakeup);
-        unmakeup.connect(ctx.destination);
-        return limiter;
+        var master = ctx.createGain();
+        master.connect(ctx.destination);
+        return { ctx : ctx, master : master, active : [] };
     };
-    // One play of decoded effect `effect` on `ctx` into `into`, at once or at
-    // context time `when`; returns the source.
-    audio.source = function(ctx, into, effect, loop, rate, pan, gain, when) {
-        when = when || 0;
+    var limit = function(chain, t0) {
+        chain.active = chain.active.filter(function(a) { return a.end > t0; });
+        var bound = 0, end = t0, loops = false;
+        chain.active.forEach(function(a) {
+            bound += a.gain * Math.max(a.left, a.right) * a.effect.peak;
+            if (a.loop) loops = true; else end = Math.max(end, a.end);
+        });
+        if (bound <= CEILING) return;
+        if (loops) end = Math.max(end, t0 + 1);
+        var rate = chain.ctx.sampleRate;
+        var n = Math.min(Math.ceil((end - t0) * rate), 4 * rate);
+        var sums = [ new Float32Array(n), new Float32Array(n) ];
+        chain.active.forEach(function(a) {
+            var step = a.effect.buffer.sampleRate * a.rate / rate;
+            var from = (t0 - a.start) * rate * step;  // the position in the effect's sound at t0
+            var data = a.effect.channels;
+            for (var c = 0; c < 2; c++) {
+                var level = a.gain * (c === 0 ? a.left : a.right);
+                if (level === 0) continue;
+                var samples = data[Math.min(c, data.length - 1)], sum = sums[c];
+                for (var i = 0; i < n; i++) {
+                    var at = Math.floor(from + i * step);
+                    if (at < 0) continue;
+                    if (at >= a.effect.count) {
+                        if (!a.loop) break;
+                        at %= a.effect.count;
+                    }
+                    sum[i] += level * samples[a.effect.start + at];
+                }
+            }
+        });
+        var peak = 0, last = -1;
+        for (var c = 0; c < 2; c++) {
+            for (var i = 0; i < n; i++) {
+                var v = Math.abs(sums[c][i]);
+                if (v > peak) peak = v;
+                if (v > CEILING && i > last) last = i;
+            }
+        }
+        if (peak <= CEILING) return;
+        var g = CEILING / peak, gain = chain.master.gain, until = t0 + (last + 1) / rate;
+        gain.cancelScheduledValues(t0);
+        gain.setValueAtTime(g, t0);
+        gain.setValueAtTime(g, until);
+        gain.linearRampToValueAtTime(1, until + RELEASE);
+    };
+    // One play of decoded effect `effect` into `chain`, at once or at context
+    // time `when`; returns the source.
+    audio.source = function(chain, effect, loop, rate, pan, gain, when) {
+        var ctx = chain.ctx;
+        var t0 = Math.max(when || 0, ctx.currentTime);
         var source = ctx.createBufferSource();
         source.buffer = effect.buffer;
         source.playbackRate.value = rate;
         var level = ctx.createGain();
         level.gain.value = gain;
+        // Centre full on both sides; a side pan lowers only the other one.
+        var left = Math.min(1, 1 - pan), right = Math.min(1, 1 + pan);
         if (pan === 0) {
             source.connect(level);
         } else {
-            // Centre full on both sides; a side pan lowers only the other one.
             var merge = ctx.createChannelMerger(2);
-            var left = ctx.createGain(), right = ctx.createGain();
-            left.gain.value = Math.min(1, 1 - pan);
-            right.gain.value = Math.min(1, 1 + pan);
+            var l = ctx.createGain(), r = ctx.createGain();
+            l.gain.value = left;
+            r.gain.value = right;
             if (effect.buffer.numberOfChannels === 1) {
-                source.connect(left);
-                source.connect(right);
+                source.connect(l);
+                source.connect(r);
             } else {
                 var split = ctx.createChannelSplitter(2);
                 source.connect(split);
-                split.connect(left, 0);
-                split.connect(right, 1);
+                split.connect(l, 0);
+                split.connect(r, 1);
             }
-            left.connect(merge, 0, 0);
-            right.connect(merge, 0, 1);
+            l.connect(merge, 0, 0);
+            r.connect(merge, 0, 1);
             merge.connect(level);
         }
-        level.connect(into);
-        var offset = effect.start / effect.buffer.sampleRate;
-        var duration = effect.count / effect.buffer.sampleRate;
+        level.connect(chain.master);
+        var rateHz = effect.buffer.sampleRate;
         if (loop) {
             source.loop = true;
-            source.loopStart = offset;
-            source.loopEnd = offset + duration;
-            source.start(when, offset);
+            source.loopStart = effect.start / rateHz;
+            source.loopEnd = (effect.start + effect.count) / rateHz;
+            source.start(t0, effect.start / rateHz);
         } else {
-            source.start(when, offset, duration);
+            source.start(t0, effect.start / rateHz, effect.count / rateHz);
         }
+        chain.active.push({ effect : effect, start : t0, rate : rate, gain : gain, left : left, right : right, loop : loop,
+                            end : loop ? Infinity : t0 + effect.count / (rateHz * rate) });
+        limit(chain, t0);
         return source;
+    };
+    // Where the sound lies in `frames` decoded samples (at `rate`) of the
+    // file `bytes`, as every play cuts it: [start, count], or null when the
+    // file names no delay and padding (then it is all of them).
+    audio.spanOf = function(bytes, frames, rate) {
+        var at = _malloc(bytes.length + 16);
+        HEAPU8.set(bytes, at + 16);
+        var found = dynCall("iiiiii", spanOf, [ at + 16, bytes.length, frames, rate, at ]);
+        var span = found ? [ HEAPF64[at >> 3], HEAPF64[(at >> 3) + 1] ] : null;
+        _free(at);
+        return span;
     };
     try {
         audio.ctx = new Context();
@@ -150,13 +212,23 @@ EM_JS(void, pelmora_audio_load, (int id, const unsigned char* bytes, int size, c
     var effect = audio.effects[id] = { name : UTF8ToString(name), state : "decoding", buffer : null, start : 0,
                                        count : 0, error : "" };
     // decodeAudioData takes (and detaches) a buffer of its own.
-    var copy = HEAPU8.slice(bytes, bytes + size).buffer;
+    effect.bytes = HEAPU8.slice(bytes, bytes + size);  // the file, for tests
+    var copy = effect.bytes.slice().buffer;
     var settled = false;
     var ok = function(buffer) {
         if (settled) return;
         settled = true;
         effect.buffer = buffer;
         effect.count = buffer.length;
+        // The limiter's own copy of the samples: a browser may take the
+        // buffer's arrays away from the page once a source plays it.
+        effect.channels = [];
+        effect.peak = 0;
+        for (var c = 0; c < buffer.numberOfChannels; c++) {
+            var data = new Float32Array(buffer.getChannelData(c));
+            effect.channels.push(data);
+            for (var i = 0; i < data.length; i++) effect.peak = Math.max(effect.peak, Math.abs(data[i]));
+        }
         effect.state = "decoded";
         dynCall("viii", done, [ id, buffer.length, buffer.sampleRate ]);
     };
@@ -199,7 +271,7 @@ EM_JS(int, pelmora_audio_play, (int id, int loop, double rate, double pan, doubl
         audio.skipped++;
         return 0;
     }
-    audio.source(audio.ctx, audio.out, effect, !!loop, rate, pan, gain);
+    audio.source(audio.out, effect, !!loop, rate, pan, gain);
     audio.played++;
     // A short record for the page's tests and the benchmark.
     audio.plays.push({ name : effect.name, at : performance.now(), contextTime : audio.ctx.currentTime, rate : rate,
@@ -237,6 +309,23 @@ EM_JS(char*, pelmora_audio_report, (), {
 namespace engine::platform {
 
 namespace {
+
+/// Where the sound lies in `frames` decoded samples at `rate` of a file
+/// with this info frame; null when it has none.
+std::optional<sdl::SampleSpan> soundOf(const std::optional<sdl::Mp3InfoTag>& tag, int frames, int rate) {
+    if (!tag) return std::nullopt;
+    return sdl::soundSpan(*tag, frames, rate);
+}
+
+/// The same for the page's tests (Module.pelmoraAudio.spanOf): `span` gets start and count.
+int spanOfFile(const unsigned char* bytes, int size, int frames, int rate, double* span) {
+    const std::optional<sdl::SampleSpan> s =
+        soundOf(sdl::readMp3InfoTag(bytes, static_cast<std::size_t>(std::max(0, size))), frames, rate);
+    if (!s) return 0;
+    span[0] = static_cast<double>(s->start);
+    span[1] = static_cast<double>(s->count);
+    return 1;
+}
 
 /// The sound effects on the page's Web Audio.
 class WebAudioBackend final : public AudioBackend {
@@ -308,8 +397,7 @@ private:
             return;
         }
         sdl::SampleSpan span{0, frames};
-        if (e.tag)
-            if (const std::optional<sdl::SampleSpan> cut = sdl::soundSpan(*e.tag, frames, rate)) span = *cut;
+        if (const std::optional<sdl::SampleSpan> cut = soundOf(e.tag, frames, rate)) span = *cut;
         pelmora_audio_span(id, static_cast<double>(span.start), static_cast<double>(span.count));
         e.state = State::READY;
     }
@@ -330,7 +418,7 @@ void pauseSound(bool paused) { pelmora_audio_pause(paused ? 1 : 0); }
 namespace backend {
 
 std::unique_ptr<AudioBackend> openAudio(std::string& whyNot) {
-    if (!pelmora_audio_open()) {
+    if (!pelmora_audio_open(&spanOfFile)) {
         whyNot = "this browser has no Web Audio";
         return nullptr;
     }
