@@ -9,6 +9,7 @@
 #include <tinyxml2.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -31,6 +32,12 @@ const unsigned char png[] = {
     0xe9, 0x7f, 0x97, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60,
     0x82};
 
+// The same picture as a lossless WebP (what the page's sheets are).
+const unsigned char webp[] = {
+    0x52, 0x49, 0x46, 0x46, 0x20, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50, 0x56, 0x50,
+    0x38, 0x4c, 0x13, 0x00, 0x00, 0x00, 0x2f, 0x01, 0x00, 0x00, 0x10, 0x0f, 0x10, 0xfb,
+    0x3f, 0xff, 0x0f, 0xfc, 0x8f, 0x0a, 0x15, 0x88, 0xe8, 0x7f, 0x00, 0x00};
+
 SDL_Color pixel(SDL_Surface* surface, int x) {
     Uint32 value = static_cast<const Uint32*>(surface->pixels)[x];
     SDL_Color c;
@@ -38,19 +45,25 @@ SDL_Color pixel(SDL_Surface* surface, int x) {
     return c;
 }
 
-void check_sdl_image() {
-    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(png, sizeof png), 1);
-    expect(loaded != nullptr, "SDL2_image decodes a PNG");
+void check_picture(const unsigned char* data, int size, const char* kind) {
+    const std::string what = std::string("SDL2_image decodes a ") + kind;
+    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(data, size), 1);
+    expect(loaded != nullptr, what.c_str());
     if (!loaded) return;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
-    expect(rgba && rgba->w == 2 && rgba->h == 1, "the PNG has its size");
+    expect(rgba && rgba->w == 2 && rgba->h == 1, (std::string("the ") + kind + " has its size").c_str());
     if (!rgba) return;
     SDL_Color red = pixel(rgba, 0), blue = pixel(rgba, 1);
     expect(red.r == 255 && red.g == 0 && red.b == 0 && red.a == 255 && blue.b == 255 &&
                blue.a == 128,
-           "the PNG keeps its colours and alpha");
+           (std::string("the ") + kind + " keeps its colours and alpha").c_str());
     SDL_FreeSurface(rgba);
+}
+
+void check_sdl_image() {
+    check_picture(png, sizeof png, "PNG");
+    check_picture(webp, sizeof webp, "lossless WebP");
 }
 
 void check_sdl_ttf(const char* font_path) {
