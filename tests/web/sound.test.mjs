@@ -134,6 +134,19 @@ test('the limiter lets one effect through as it is and keeps a pile of them unde
   await tab.noProblems();
 });
 
+// What the page asks of its audio context, recorded: a browser without a
+// sound device (as a test machine may be) never lets a context run, so the
+// tests look at the asking, and at the state only where it can change.
+const recordContext = (tab) => tab.evaluate(() => {
+  const ctx = window.Module.pelmoraAudio.ctx;
+  window.contextCalls = [];
+  for (const name of ['resume', 'suspend']) {
+    const real = ctx[name].bind(ctx);
+    ctx[name] = () => { window.contextCalls.push(name); return real(); };
+  }
+});
+const contextCalls = (tab) => tab.evaluate(() => window.contextCalls);
+
 test('the first gesture starts the sound and the sound switch stops it', async () => {
   const tab = await site.tab(phone);
   await tab.open({ seed: 2, level: 1, hold: 1 });
@@ -141,10 +154,12 @@ test('the first gesture starts the sound and the sound switch stops it', async (
   // As a browser that waits for a gesture has it (some start at once when headless).
   await tab.evaluate(() => window.Module.pelmoraAudio.ctx.suspend());
   await tab.waitFor(() => window.pelmora.probe('audio').state === 'suspended', 'the context to wait');
+  await recordContext(tab);
   await tab.stepUntil((s) => s.frames >= 130, 'the tip dialog to be in place');
+  assert.deepEqual(await contextCalls(tab), [], 'nothing starts the sound before a gesture');
   await tab.tap(centre(await tab.node('start_button')));
   await tab.stepUntil((s, r) => s.state === r, 'the run to start', { arg: RUNNING });
-  await tab.waitFor(() => window.pelmora.probe('audio').state === 'running', 'the touch to start the audio context');
+  assert.equal((await contextCalls(tab))[0], 'resume', 'the touch starts the audio context');
   let a = await audio(tab);
   assert.deepEqual(a.plays.map((p) => p.name.split('/').pop()), ['speak_click_button.mp3'],
     'the start button clicked, in the frame that took the touch');
@@ -169,17 +184,19 @@ test('a hidden page holds the sound, and lets it go on when it shows', { engines
   await tab.open({ seed: 2, level: 1 });
   await decoded(tab);
   await tab.tap(phone.width / 2, phone.height * 0.9);  // a gesture beside the dialog's button
-  await tab.waitFor(() => window.pelmora.probe('audio').state === 'running', 'the context to run');
+  await recordContext(tab);
   const page = tab.raw;
   const other = await page.browserContext().newPage();
   try {
     await other.bringToFront();
     await tab.waitFor(() => document.visibilityState === 'hidden', 'the page to be hidden');
-    await tab.waitFor(() => window.pelmora.probe('audio').state === 'suspended', 'the context to be held');
+    await tab.waitFor(() => window.contextCalls.includes('suspend'), 'the context to be held');
     await page.bringToFront();
-    await tab.waitFor(() => window.pelmora.probe('audio').state === 'running', 'the context to go on');
+    await tab.waitFor(() => document.visibilityState === 'visible', 'the page to show');
+    await tab.waitFor(() => window.contextCalls.at(-1) === 'resume', 'the context to go on');
   } finally {
     await other.close();
   }
+  assert.deepEqual(await contextCalls(tab), ['suspend', 'resume']);
   await tab.noProblems();
 });
