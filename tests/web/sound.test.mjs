@@ -151,9 +151,17 @@ test('the first gesture starts the sound and the sound switch stops it', async (
   const tab = await site.tab(phone);
   await tab.open({ seed: 2, level: 1, hold: 1 });
   await decoded(tab);
-  // As a browser that waits for a gesture has it (some start at once when headless).
-  await tab.evaluate(() => window.Module.pelmoraAudio.ctx.suspend());
-  await tab.waitFor(() => window.pelmora.probe('audio').state === 'suspended', 'the context to wait');
+  // As a browser that waits for a gesture has it (some start at once when
+  // headless); the promise is not waited on: without a sound device some
+  // never settle it.
+  const first = await tab.evaluate(() => {
+    const ctx = window.Module.pelmoraAudio.ctx;
+    if (ctx.state === 'running') ctx.suspend();
+    return ctx.state;
+  });
+  if (first === 'running') {
+    await tab.waitFor(() => window.pelmora.probe('audio').state !== 'running', 'the context to wait');
+  }
   await recordContext(tab);
   await tab.stepUntil((s) => s.frames >= 130, 'the tip dialog to be in place');
   assert.deepEqual(await contextCalls(tab), [], 'nothing starts the sound before a gesture');
