@@ -268,7 +268,7 @@ if (sound) {
               `${trace.sounds} sounds played. A jump's sound started ${taps.medianMs.toFixed(1)} ms (median, ` +
               `max ${taps.maxMs.toFixed(1)}) after its touch, within ${taps.maxFrames} display frame(s) of it ` +
               `(${taps.heard} of ${taps.taps} taps heard); the audio context adds ${taps.contextLatencyMs.toFixed(0)} ms ` +
-              `of its own latency (as this browser reports it) and the limiter 6 ms. Targets: no audio callback on ` +
+              `of its own latency (as this browser reports it), the limiter none. Targets: no audio callback on ` +
               `the main thread; the sound within one display frame of the frame that takes the tap.`);
 }
 console.log('\nTargets, on the 3x phone with the CPU / 4 (chromium): first visit <= 4 MB (2x phone <= 2.5 MB), ' +
