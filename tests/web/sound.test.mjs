@@ -5,7 +5,7 @@
 // stays quiet with the sound switched off and pauses with a hidden page.
 import assert from 'node:assert/strict';
 
-import { RUNNING, centre, phone, test, useSite } from './lib/harness.mjs';
+import { RUNNING, centre, engine, phone, test, useSite } from './lib/harness.mjs';
 
 const site = useSite();
 
@@ -146,14 +146,10 @@ const recordContext = (tab) => tab.evaluate(() => {
   }
 });
 const contextCalls = (tab) => tab.evaluate(() => window.contextCalls);
-
-test('the first gesture starts the sound and the sound switch stops it', async () => {
-  const tab = await site.tab(phone);
-  await tab.open({ seed: 2, level: 1, hold: 1 });
-  await decoded(tab);
-  // As a browser that waits for a gesture has it (some start at once when
-  // headless); the promise is not waited on: without a sound device some
-  // never settle it.
+// The context as a browser that waits for a gesture has it (headless ones
+// may start it at once); the suspend is not waited on: without a sound
+// device some never settle it.
+async function waitingForAGesture(tab) {
   const first = await tab.evaluate(() => {
     const ctx = window.Module.pelmoraAudio.ctx;
     if (ctx.state === 'running') ctx.suspend();
@@ -162,6 +158,13 @@ test('the first gesture starts the sound and the sound switch stops it', async (
   if (first === 'running') {
     await tab.waitFor(() => window.pelmora.probe('audio').state !== 'running', 'the context to wait');
   }
+}
+
+test('the first gesture starts the sound and the sound switch stops it', async () => {
+  const tab = await site.tab(phone);
+  await tab.open({ seed: 2, level: 1, hold: 1 });
+  await decoded(tab);
+  await waitingForAGesture(tab);
   await recordContext(tab);
   await tab.stepUntil((s) => s.frames >= 130, 'the tip dialog to be in place');
   assert.deepEqual(await contextCalls(tab), [], 'nothing starts the sound before a gesture');
@@ -187,7 +190,7 @@ test('the first gesture starts the sound and the sound switch stops it', async (
   await tab.noProblems();
 });
 
-test('a hidden page holds the sound, and lets it go on when it shows', { engines: ['chromium', 'firefox'], needs: ['pages'] }, async () => {
+test('a hidden page holds the sound, and lets it go on with the first touch when it shows', { engines: ['chromium', 'firefox'], needs: ['pages'] }, async () => {
   const tab = await site.tab(phone);
   await tab.open({ seed: 2, level: 1 });
   await decoded(tab);
@@ -201,10 +204,47 @@ test('a hidden page holds the sound, and lets it go on when it shows', { engines
     await tab.waitFor(() => window.contextCalls.includes('suspend'), 'the context to be held');
     await page.bringToFront();
     await tab.waitFor(() => document.visibilityState === 'visible', 'the page to show');
-    await tab.waitFor(() => window.contextCalls.at(-1) === 'resume', 'the context to go on');
   } finally {
     await other.close();
   }
-  assert.deepEqual(await contextCalls(tab), ['suspend', 'resume']);
+  // Shown, the game waits frozen for the player, and its sound with it.
+  await tab.node('start_button');
+  assert.deepEqual(await contextCalls(tab), ['suspend'], 'the sound went on before the player touched the screen');
+  await tab.tap(phone.width / 2, phone.height * 0.9);
+  await tab.waitFor(() => window.contextCalls.at(-1) === 'resume', 'the context to go on');
+  const calls = await contextCalls(tab);
+  assert.deepEqual([...new Set(calls)], ['suspend', 'resume'], calls.join(', '));
   await tab.noProblems();
 });
+
+// The gesture as a phone has it: iOS lets a page start its sound only in a
+// touch's end (touchend, or the pointerup of a touch), and a page whose
+// touches SDL handles may see no mouse event after a tap at all. So each
+// of those alone must start it: here every other gesture event is stopped
+// before the page sees it. Chromium and Firefox are touched; WebKit's driver
+// clicks, and there a pointerup alone is left through.
+const onlyEvent = (type) => `() => {
+  for (const t of ['touchstart', 'touchend', 'pointerdown', 'pointerup', 'mousedown', 'mouseup', 'click', 'keydown']) {
+    if (t !== '${type}') window.addEventListener(t, (e) => e.stopImmediatePropagation(), true);
+  }
+}`;
+for (const [type, engines] of [['touchend', ['chromium', 'firefox']], ['pointerup', ['chromium', 'firefox', 'webkit']]]) {
+  test(`a ${type} alone starts the sound`, { engines }, async () => {
+    // The harness puts `before` into the page as its source text, so a source with the type in it will do.
+    const tab = await site.tab(phone, { before: onlyEvent(type) });
+    await tab.open({ seed: 2, level: 1, hold: 1 });
+    await decoded(tab);
+    await waitingForAGesture(tab);
+    await recordContext(tab);
+    await tab.stepUntil((s) => s.frames >= 130, 'the tip dialog to be in place');
+    await tab.tap(phone.width / 2, phone.height * 0.9);
+    // Asked within the event's own handler, as a phone wants it.
+    assert.deepEqual([...new Set(await contextCalls(tab))], ['resume'], `the ${type} did not start the context`);
+    assert.equal((await audio(tab)).gesture, type);
+    // Chromium grants what its driver's touch asks, and runs the context.
+    if (engine === 'chromium') {
+      await tab.waitFor(() => window.pelmora.probe('audio').state === 'running', 'the context to run');
+    }
+    await tab.noProblems();
+  });
+}

@@ -9,10 +9,11 @@
 //   mixer pans) and a playback rate (the pitch), all into one limiter, so
 //   that however many effects overlap the output never clips.
 // - The audio context is resumed on the first touchstart, touchend,
-//   pointerdown or key, whichever comes first (browsers start it only from a
-//   gesture, and iOS only from a touchend); a sound asked for before that is
-//   skipped rather than kept for later. A hidden page suspends it; shown
-//   again, it resumes if it was running.
+//   pointerdown, pointerup, mousedown or key, whichever comes first
+//   (browsers start it only from a gesture, and iOS only from a touch's
+//   end); a sound asked for before that is skipped rather than kept for
+//   later. A hidden page suspends it; once the game goes on again, it
+//   resumes if it was running.
 // - Some browsers' decoders drop the encoder's delay and padding that the
 //   file's info frame names, some do not (and some of those still drop
 //   their own delay): the part that is the sound itself is found once the
@@ -56,7 +57,7 @@ EM_JS(int, pelmora_audio_open, (PelmoraSpanOf spanOf), {
     if (!Context) return 0;
     var audio = Module.pelmoraAudio = {
         ctx : null, effects : [], plays : [], played : 0, skipped : 0, unlocked : false, resuming : false,
-        hidden : false, wasRunning : false,
+        gesture : "", hidden : false, wasRunning : false,
     };
     var CEILING = 0.944;  // -0.5 dB of full scale, as the desktop mixer
     var RELEASE = 0.08;   // seconds back to full gain
@@ -177,23 +178,45 @@ EM_JS(int, pelmora_audio_open, (PelmoraSpanOf spanOf), {
         return 0;
     }
     audio.out = audio.chain(audio.ctx);
-    var events = [ "touchstart", "touchend", "pointerdown", "keydown" ];
-    var detach = function() {
-        events.forEach(function(type) { window.removeEventListener(type, unlock, true); });
-    };
-    var unlock = function() {
-        if (audio.hidden || audio.ctx.state === "closed") return;
+    // A browser lets a context start only inside the handler of an event it
+    // counts as the player's own gesture, and which those are differs: iOS
+    // and a phone's Chrome count a touch's end (touchend, or its pointerup),
+    // not its start; desktops a pointerdown or mousedown; all of them a key.
+    // So every one of them resumes the context, whichever comes first; a
+    // resume in an event that does not count is not granted and the next
+    // event tries again. The listeners sit on the window's capture phase,
+    // ahead of SDL's own on the canvas (which cancel a touch's mouse events),
+    // and stay for the page's life: iOS stops a running context on its own
+    // (a call, another app's sound: "interrupted"), and only a gesture may
+    // start it again.
+    var events = [ "touchstart", "touchend", "pointerdown", "pointerup", "mousedown", "keydown" ];
+    var silence = null;
+    var unlock = function(event) {
+        // A hidden page stays quiet; shown again, the game goes on (and its
+        // sound with it) at the first press, which comes through here too.
+        if (document.visibilityState === "hidden" || audio.ctx.state === "closed") return;
         if (audio.ctx.state === "running") {
             audio.unlocked = true;
-            detach();
             return;
         }
+        // Every such event asks again, even with an earlier resume still
+        // pending: Chrome keeps the promise of one it did not grant (a
+        // touchstart) waiting, and only a later resume is granted.
         audio.resuming = true;
+        audio.gesture = event ? event.type : "";  // the last that asked, for the page's tests
+        // Older iOS opened the output only for a sound started inside the
+        // gesture: one sample of silence, straight to the speakers.
+        try {
+            if (!silence) silence = audio.ctx.createBuffer(1, 1, audio.ctx.sampleRate);
+            var s = audio.ctx.createBufferSource();
+            s.buffer = silence;
+            s.connect(audio.ctx.destination);
+            s.start(0);
+        } catch (e) {
+        }
         var done = function() {
             audio.resuming = false;
-            if (audio.ctx.state !== "running") return;  // iOS: the touchend will
-            audio.unlocked = true;
-            detach();
+            if (audio.ctx.state === "running") audio.unlocked = true;
         };
         var p = audio.ctx.resume();
         if (p && p.then) p.then(done, done); else done();
@@ -287,7 +310,9 @@ EM_JS(void, pelmora_audio_pause, (int paused), {
     if (paused) {
         audio.wasRunning = audio.ctx.state === "running" || audio.resuming;
         if (audio.ctx.state !== "closed") audio.ctx.suspend();
-    } else if (audio.wasRunning) {
+    } else if (audio.wasRunning && audio.ctx.state !== "running" && !audio.resuming) {
+        // The game goes on at the player's first press, whose gesture has
+        // asked already where the browser wants one.
         audio.ctx.resume();
     }
 });
@@ -299,8 +324,8 @@ EM_JS(char*, pelmora_audio_report, (), {
         return { name : e.name, state : e.state, frames : e.buffer ? e.buffer.length : 0,
                  rate : e.buffer ? e.buffer.sampleRate : 0, start : e.start, count : e.count, error : e.error };
     });
-    return allocateUTF8(JSON.stringify({ state : audio.ctx.state, unlocked : audio.unlocked, played : audio.played,
-                                         skipped : audio.skipped, rate : audio.ctx.sampleRate,
+    return allocateUTF8(JSON.stringify({ state : audio.ctx.state, unlocked : audio.unlocked, gesture : audio.gesture,
+                                         played : audio.played, skipped : audio.skipped, rate : audio.ctx.sampleRate,
                                          baseLatency : audio.ctx.baseLatency || 0,
                                          outputLatency : audio.ctx.outputLatency || 0, effects : effects,
                                          plays : audio.plays }));
