@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/scene_controller.h"
 #include "engine/sprite.h"
+#include "picture_header.h"
 #include "surface_painter.h"
 #include "text.h"
 
@@ -29,26 +30,6 @@ std::string smallerThanSheet(const std::string& path, int w, int h, Size pixels)
     std::snprintf(sizes, sizeof sizes, " is %d x %d pixels, smaller than the %.0f x %.0f its sheet gives", w, h,
                   static_cast<double>(pixels.width), static_cast<double>(pixels.height));
     return "texture " + path + sizes;
-}
-
-/// The size a PNG file gives in its first chunk (the 8-byte signature, then
-/// IHDR: length, type, width and height, big-endian), read from `file`
-/// without decoding anything. False when the file is too short for it or
-/// the chunk is not IHDR.
-bool pngHeaderSize(SDL_RWops* file, int& w, int& h) {
-    unsigned char head[24];
-    if (SDL_RWseek(file, 0, RW_SEEK_SET) != 0 || SDL_RWread(file, head, 1, sizeof head) != sizeof head) return false;
-    if (std::memcmp(head + 12, "IHDR", 4) != 0) return false;
-    auto big = [&](int at) {
-        return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) |
-               (std::uint32_t{head[at + 2]} << 8) | std::uint32_t{head[at + 3]};
-    };
-    const std::uint32_t width = big(16), height = big(20);
-    // PNG allows up to 2^31 - 1; zero is invalid.
-    if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu) return false;
-    w = static_cast<int>(width);
-    h = static_cast<int>(height);
-    return true;
 }
 
 /// The pixels of an ARGB8888 surface, all of them readable.
@@ -280,17 +261,30 @@ bool SdlRenderer::checkTextureFile(const std::string& path, Size pixels, std::st
     }
     int w = 0, h = 0;
     bool known = false;
-    if (IMG_isPNG(file)) {
-        known = pngHeaderSize(file, w, h);
-        if (!known) error = "cannot load texture " + path + ": a PNG file whose header is cut short or damaged";
-    } else if (SDL_Surface* whole = IMG_Load_RW(file, 0)) {
-        // Not a PNG: only its decoder knows its size (no sheet of ours is one).
-        w = whole->w;
-        h = whole->h;
-        known = true;
-        SDL_FreeSurface(whole);
+    unsigned char head[kPictureHeaderBytes] = {};
+    const std::size_t got = SDL_RWread(file, head, 1, sizeof head);
+    const PictureKind kind = pictureKind(head, got);
+    if (kind != PictureKind::OTHER) {
+        if (const std::optional<PictureSize> size = pictureHeaderSize(head, got)) {
+            w = size->width;
+            h = size->height;
+            known = true;
+        } else {
+            error = "cannot load texture " + path + ": a " + (kind == PictureKind::PNG ? "PNG" : "WebP") +
+                    " file whose header is cut short or damaged";
+        }
+    } else if (SDL_RWseek(file, 0, RW_SEEK_SET) == 0) {
+        // Neither: only its decoder knows its size (no sheet of ours is one).
+        if (SDL_Surface* whole = IMG_Load_RW(file, 0)) {
+            w = whole->w;
+            h = whole->h;
+            known = true;
+            SDL_FreeSurface(whole);
+        } else {
+            error = "cannot load texture " + path + ": " + IMG_GetError();
+        }
     } else {
-        error = "cannot load texture " + path + ": " + IMG_GetError();
+        error = "cannot load texture " + path + ": " + SDL_GetError();
     }
     SDL_RWclose(file);
     if (!known) return false;
