@@ -25,6 +25,9 @@ public:
     /// The full path of the first existing match, trying each search directory
     /// and then the asset root; empty when nothing matches or the name is refused.
     std::string fullPathForFilename(const std::string& name) const;
+    /// Every full path that fullPathForFilename tries for `name`, in its
+    /// order, whether or not anything is there; none for a refused name.
+    std::vector<std::string> candidatePaths(const std::string& name) const;
     /// A name that is empty, absolute or climbs out with ".." is refused.
     static bool isSafeRelativeName(const std::string& name);
     bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }

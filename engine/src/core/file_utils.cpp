@@ -35,17 +35,22 @@ bool FileUtils::isSafeRelativeName(const std::string& name) {
     return true;
 }
 
-std::string FileUtils::fullPathForFilename(const std::string& name) const {
+std::vector<std::string> FileUtils::candidatePaths(const std::string& name) const {
     if (!isSafeRelativeName(name)) return {};
-    std::error_code ec;
+    std::vector<std::string> out;
     const fs::path root(_assetRoot);
     for (const std::string& dir : _searchPaths) {
         const fs::path base = fs::path(dir).is_absolute() ? fs::path(dir) : root / dir;
-        const fs::path candidate = base / name;
-        if (fs::is_regular_file(candidate, ec)) return candidate.string();
+        out.push_back((base / name).string());
     }
-    const fs::path fallback = root / name;
-    if (fs::is_regular_file(fallback, ec)) return fallback.string();
+    out.push_back((root / name).string());
+    return out;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    std::error_code ec;
+    for (const std::string& candidate : candidatePaths(name))
+        if (fs::is_regular_file(candidate, ec)) return candidate;
     return {};
 }
 

@@ -37,6 +37,15 @@ void installAudio() {
     if (silent && !whyNot.empty()) g_silentReported = true;
 }
 
+/// Where files are, asked of the back end with the places each may be at
+/// (asking starts fetching what is missing).
+waits::Arrival arrival(const std::vector<std::string>& files) {
+    std::vector<std::vector<std::string>> places;
+    places.reserve(files.size());
+    for (const std::string& f : files) places.push_back(FileUtils::instance().candidatePaths(f));
+    return backend::arrival(places);
+}
+
 }  // namespace
 
 const Config& config() { return g_config; }
@@ -44,6 +53,11 @@ const Config& config() { return g_config; }
 namespace backend {
 
 bool stepFrames(FrameClock& clock, double now) {
+    if (waitingForFiles()) {
+        if (waits::runSettled()) return false;
+        // The time spent waiting is not stepped: the game goes on from where it stood.
+        clock.restart();
+    }
     // Copied: a step may change the driver (a replay that ends).
     const FrameDriver driver = frameDriver();
     if (driver.onTheClock) {
@@ -97,6 +111,7 @@ bool install(const Config& config) {
                                                                   : g_config.assetRoot);
     if (!backend::start(g_config)) return false;
     installAudio();
+    waits::setArrivalCheck(arrival);
 
     SettingsStore& settings = SettingsStore::instance();
     settings.setFileName(g_config.settingsFile);
@@ -117,6 +132,8 @@ bool install(const Config& config) {
 int run(Application& app) { return backend::drive(app); }
 
 void shutdown() {
+    waits::clear();
+    waits::setArrivalCheck(nullptr);
     SettingsStore::instance().setFlushListener(nullptr);
     setFrameDriver(FrameDriver());
     backend::stop();

@@ -14,6 +14,13 @@
 //                  control back)
 //              void releaseFiles()
 //                  at shutdown: what files.cpp holds
+//              Arrival arrival(const std::vector<std::vector<std::string>>& files)
+//                  whether files that may come after the start are there
+//                  (each given by the full paths it may be found at): HERE
+//                  when each one is at one of them, COMING while the
+//                  platform fetches what is missing (asked for by this
+//                  call), NEVER when one of them will not come; HERE where
+//                  nothing comes later (the desktop, headless)
 //   fonts.cpp  std::vector<sdl::FontFile> fontFiles(const std::vector<std::string>& families)
 //                  the font files in order of preference for those families,
 //                  then the platform's sans-serif
@@ -53,15 +60,18 @@
 #include "engine/audio.h"
 #include "engine/frame_clock.h"
 #include "engine/platform.h"
+#include "../core/file_waits.h"
 #include "text.h"
 
 namespace engine::platform::backend {
 
 // files.cpp
+using waits::Arrival;
 std::string assetRoot(const Config& config);
 bool dataFolder(const Config& config, std::string& folder, std::string& whyNot);
 void persist();
 void releaseFiles();
+Arrival arrival(const std::vector<std::vector<std::string>>& files);
 
 // fonts.cpp
 std::vector<sdl::FontFile> fontFiles(const std::vector<std::string>& families);
@@ -69,7 +79,8 @@ std::string missingFontHint();
 void releaseFonts();
 
 // platform.cpp, for the loops: one display frame at `now` (seconds); false
-// when nothing was stepped (in the background, stopped).
+// when nothing was stepped (in the background, stopped, waiting for files).
+// The files waited for are looked at first, and what waited on them runs.
 bool stepFrames(FrameClock& clock, double now);
 
 // loop.cpp

@@ -49,6 +49,9 @@ bool dataFolder(const Config& config, std::string& folder, std::string& whyNot) 
 
 void persist() {}  // the atomic write is durable by itself
 
+// Every asset is there from the start, or missing for good.
+Arrival arrival(const std::vector<std::vector<std::string>>&) { return Arrival::HERE; }
+
 void releaseFiles() {}
 
 }  // namespace engine::platform::backend

@@ -119,6 +119,9 @@ bool dataFolder(const Config& config, std::string& folder, std::string& whyNot) 
 
 void persist() {}
 
+// Every asset is there from the start, or missing for good.
+Arrival arrival(const std::vector<std::vector<std::string>>&) { return Arrival::HERE; }
+
 void releaseFiles() {
     stopWatchingEndingSignals();
     if (g_tempFolder.empty()) return;

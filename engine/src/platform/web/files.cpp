@@ -15,6 +15,8 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
+
 #include "platform_backend.h"
 #include "web.h"
 
@@ -247,10 +249,59 @@ EM_JS(void, pelmora_save_storage, (), {
     if (Module.pelmoraStorage && Module.pelmoraStorage.save) Module.pelmoraStorage.save();
 });
 
+// Whether files that may come after the start are in the page's file system:
+// `places` is a JSON list, for each file, of the paths it may be at. What is
+// missing the loader is asked for (Module.pelmoraWant, which fetches it ahead
+// of anything else in the background and shows the loading bar meanwhile).
+// 0 every file is here, 1 one is on its way, 2 one will not come (the loader
+// has said which to the player; so will the game, trying to read it).
+EM_JS(int, pelmora_arrival, (const char* places), {
+    var missing = JSON.parse(UTF8ToString(places)).filter(function(paths) {
+        return !paths.some(function(p) {
+            var at = FS.analyzePath(p);
+            return at.exists && at.object && FS.isFile(at.object.mode);
+        });
+    });
+    if (!missing.length) return 0;
+    if (!Module.pelmoraWant) return 2;  // no loader that fetches later: nothing comes
+    return Module.pelmoraWant(missing) == "never" ? 2 : 1;
+});
+
 namespace engine::platform::backend {
 
 namespace {
 constexpr const char* kMount = "/persist";
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+            continue;
+        }
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+}  // namespace
+
+Arrival arrival(const std::vector<std::vector<std::string>>& files) {
+    std::string places = "[";
+    for (const auto& paths : files) {
+        if (places.size() > 1) places += ',';
+        places += '[';
+        for (std::size_t i = 0; i < paths.size(); ++i) places += (i ? "," : "") + jsonString(paths[i]);
+        places += ']';
+    }
+    places += ']';
+    switch (pelmora_arrival(places.c_str())) {
+        case 0: return Arrival::HERE;
+        case 1: return Arrival::COMING;
+        default: return Arrival::NEVER;
+    }
 }
 
 std::string assetRoot(const Config&) { return "/assets"; }

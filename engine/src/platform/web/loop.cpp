@@ -110,6 +110,7 @@ struct Page {
     FrameClock clock;
     ReturnGate gate;
     bool launched = false;
+    bool announced = false;  // the loader has heard that the first frame is drawn
     Size frameSize;  // pixels, at the last animation frame
     FrameWork work;
 };
@@ -180,7 +181,6 @@ bool launch(Page& page) {
     setProbe("memory", [] {
         return "{\"wasm_bytes\": " + std::to_string(__builtin_wasm_memory_size(0) * 65536ull) + "}";
     });
-    pelmora_page_call("pelmoraStarted", nullptr);
     return true;
 }
 
@@ -209,6 +209,9 @@ void frame() {
         if (e.type == SDL_QUIT) continue;
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) page.input.cancel();
         if (page.gate.takes(e)) continue;
+        // Behind the loading bar the game takes no input: a second press of
+        // a button that asked for a level would ask for it again.
+        if (waitingForFiles()) continue;
         page.input.handle(e, page.window->windowSize(), controller.getViewport());
     }
     // A phone turned while the game waits: the frozen frame in the new shape.
@@ -216,6 +219,13 @@ void frame() {
     page.gate.draw(!(frame == page.frameSize));
     page.frameSize = frame;
     if (stepFrames(page.clock, started / 1000.0)) page.work.add(emscripten_get_now() - started);
+    // The loader takes its bar away at the first frame the game draws, which
+    // is later than the launch when the first level's pictures are still on
+    // their way (a saved level 2 on a first visit).
+    if (!page.announced && !waitingForFiles()) {
+        page.announced = true;
+        pelmora_page_call("pelmoraStarted", nullptr);
+    }
     // A game that cannot go on (the next level's pictures are broken or did
     // not come) shows why instead of a canvas that stays black.
     if (!controller.getFailure().empty()) fail(controller.getFailure(), "stopped", controller.getFailure());
@@ -279,7 +289,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void pelmora_page_touch(int phase, double x, dou
         if (phase == 0) page.gate.takesPress();
         return;
     }
-    if (page.gate.isAway()) return;
+    if (page.gate.isAway() || engine::platform::waitingForFiles()) return;
     const Viewport viewport = SceneController::instance().getViewport();
     const Vec2 pixel = desktop::windowToPixel(Vec2(static_cast<float>(x), static_cast<float>(y)),
                                               page.window->windowSize(), viewport);
