@@ -110,36 +110,30 @@ bool GameApplication::onLaunch() {
     // The game playing itself starts with level 1 and seeds its course here.
     const int demoLevel = DemoPlayer::startIfAsked();
     const int firstLevel = demoLevel ? demoLevel : askedLevel;
-    engine::Scene* scene = firstLevel == 2   ? LevelScene_2::create()
-                           : firstLevel == 1 ? LevelScene_1::create()
-                                             : getRunningLevel();
-    if (!scene) scene = LevelScene_1::create();
+    const int level = firstLevel == 1 || firstLevel == 2 ? firstLevel : DataHelper::getLevel() == GAME_LEVEL_2 ? 2 : 1;
 
     // 8. Frame loop settings.
     controller.setDisplayStats(false);
     controller.setAnimationInterval(1.0f / 60.0f);
 
-    // 9. Go. A level that could not be built (its pictures are missing or broken;
-    // the engine has said which) stops the start-up instead of showing an empty screen.
-    if (!levels::levelOf(scene)) {
-        const int tried = firstLevel ? firstLevel : DataHelper::getLevel() == 2 ? 2 : 1;
-        controller.fail(levels::cannotBuild(tried));
-        return false;
-    }
-    controller.runWithScene(scene);
-    scripted::launchedTestHooks();
-    DemoPlayer::launched();
-    return true;
+    // 9. Go, once the level's sheets are there: at once, but on a page's first
+    // visit straight into level 2, whose sheets come after the start. A level
+    // that could not be built (its pictures are missing or broken; the engine
+    // has said which) stops the start-up instead of showing an empty screen.
+    levels::whenSheetsHere(level, [level] {
+        auto& controller = engine::SceneController::instance();
+        engine::Scene* scene = level == 2 ? LevelScene_2::create() : LevelScene_1::create();
+        if (!levels::levelOf(scene)) {
+            controller.fail(levels::cannotBuild(level));
+            return;
+        }
+        controller.runWithScene(scene);
+        scripted::launchedTestHooks();
+        DemoPlayer::launched();
+    });
+    return controller.getFailure().empty();
 }
 
 void GameApplication::onBackground() { engine::SceneController::instance().stopAnimation(); }
 
 void GameApplication::onForeground() { engine::SceneController::instance().startAnimation(); }
-
-engine::Scene* GameApplication::getRunningLevel() {
-    switch (DataHelper::getLevel()) {
-        case GAME_LEVEL_1: return LevelScene_1::create();
-        case GAME_LEVEL_2: return LevelScene_2::create();
-        default: return nullptr;
-    }
-}

@@ -22,9 +22,6 @@ public:
     void onBackground() override;
     void onForeground() override;
 
-    /// The level scene the saved level names; null for a stored value other than 1 or 2.
-    virtual engine::Scene* getRunningLevel();
-
     /// The picture set for a screen of this height in pixels (strict thresholds).
     static const Resource& chooseResource(float frameHeight);
     /// The set that `pictures` names among the launch parameters (a page that

@@ -25,6 +25,12 @@ std::string groundSheetName(int level, int number) {
     return second ? SHEET_LEVEL_2_2 : SHEET_LEVEL_2_1;
 }
 
+std::vector<std::string> levelSheets(int level) {
+    if (level == 1) return {SHEET_LEVEL_1_1, SHEET_LEVEL_1_2};
+    if (level == 2) return {SHEET_LEVEL_2_1, SHEET_LEVEL_2_2};
+    return {};
+}
+
 std::string groundFrameName(int level, int number) {
     if (number < 1 || number > levelSlideCount(level)) return {};
     const bool second = number >= secondSheetStart(level);

@@ -4,6 +4,7 @@
 // names are spelled here only and handed out by ResManager.
 
 #include <string>
+#include <vector>
 
 #include "engine/math.h"
 
@@ -119,6 +120,9 @@ int levelSlideCount(int level);
 std::string groundFrameName(int level, int number);
 /// The sheet that holds a ground frame ("level_1_1.plist" ...); empty out of range.
 std::string groundSheetName(int level, int number);
+/// The ground sheets of a level (1 or 2); none for another. A page may get
+/// those of a level that is not played first only after the start.
+std::vector<std::string> levelSheets(int level);
 
 // Sound effects.
 inline constexpr const char* SOUND_CLICK_BUTTON = "musics/speak_click_button.mp3";

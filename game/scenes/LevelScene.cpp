@@ -2,6 +2,7 @@
 
 #include "app/GameConstants.h"
 #include "engine/file_utils.h"
+#include "engine/platform.h"
 #include "engine/scene_controller.h"
 #include "engine/sprite.h"
 #include "scenes/BaseLevelScene.h"
@@ -33,13 +34,25 @@ std::string cannotBuild(int levelNumber) {
            engine::FileUtils::instance().getAssetRoot() + " complete?";
 }
 
-void fadeTo(engine::Scene* next, int levelNumber) {
-    auto& controller = engine::SceneController::instance();
-    if (!levelOf(next)) {
-        controller.fail(cannotBuild(levelNumber));
-        return;
-    }
-    controller.replaceScene(engine::TransitionFade::create(2.1f, next, COLOR_TRANSITION));
+void whenSheetsHere(int levelNumber, std::function<void()> then) {
+    engine::platform::awaitFiles(levelSheets(levelNumber), std::move(then));
+}
+
+void fadeTo(int levelNumber, engine::Scene* (*create)()) {
+    // Asked again while the sheets are on their way (a second press): one fade.
+    static bool asked = false;
+    if (asked) return;
+    asked = true;
+    whenSheetsHere(levelNumber, [levelNumber, create] {
+        asked = false;
+        auto& controller = engine::SceneController::instance();
+        engine::Scene* next = create();
+        if (!levelOf(next)) {
+            controller.fail(cannotBuild(levelNumber));
+            return;
+        }
+        controller.replaceScene(engine::TransitionFade::create(2.1f, next, COLOR_TRANSITION));
+    });
 }
 
 BaseLevelScene* levelOf(engine::Scene* scene) {

@@ -2,6 +2,7 @@
 // What the two levels share: how a level scene is made and how its course is queued.
 
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -49,10 +50,18 @@ BaseLevelScene* levelOf(engine::Scene* scene);
 /// the sheet that failed and what is wrong with it, and where the assets are.
 std::string cannotBuild(int levelNumber);
 
-/// Has the running level replaced by `next`, level `levelNumber` (a retry or
-/// the next level), through the game's 2.1 s fade. A level that could not be
-/// built stops the game with cannotBuild() instead: a fade to a scene
-/// without its level would leave the screen black for ever.
-void fadeTo(engine::Scene* next, int levelNumber);
+/// Runs `then` once level `levelNumber`'s sheets are there (at once where
+/// they always are; a page may fetch them only after the start, and the game
+/// waits behind its loading bar), or once they will not come: then building
+/// the level fails and names the sheet.
+void whenSheetsHere(int levelNumber, std::function<void()> then);
+
+/// Has the running level replaced by level `levelNumber` (a retry or the next
+/// level), made by `create` once its sheets are there, through the game's
+/// 2.1 s fade. A level that could not be built stops the game with
+/// cannotBuild() instead: a fade to a scene without its level would leave the
+/// screen black for ever. Asked again before the first has faded in, it
+/// does nothing.
+void fadeTo(int levelNumber, engine::Scene* (*create)());
 
 }  // namespace levels

@@ -23,6 +23,6 @@ int LevelScene_1::getProgressMaxValue() { return levels::progressMaxValue(32); }
 GameLevel LevelScene_1::getGameLevel() { return GAME_LEVEL_1; }
 GameLevel LevelScene_1::getNextGameLevel() { return GAME_LEVEL_2; }
 
-void LevelScene_1::retry() { levels::fadeTo(LevelScene_1::create(), 1); }
+void LevelScene_1::retry() { levels::fadeTo(1, &LevelScene_1::create); }
 
-void LevelScene_1::nextLevel() { levels::fadeTo(LevelScene_2::create(), 2); }
+void LevelScene_1::nextLevel() { levels::fadeTo(2, &LevelScene_2::create); }

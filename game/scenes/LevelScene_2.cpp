@@ -23,6 +23,6 @@ int LevelScene_2::getProgressMaxValue() { return levels::progressMaxValue(44); }
 GameLevel LevelScene_2::getGameLevel() { return GAME_LEVEL_2; }
 GameLevel LevelScene_2::getNextGameLevel() { return GAME_LEVEL_1; }
 
-void LevelScene_2::retry() { levels::fadeTo(LevelScene_2::create(), 2); }
+void LevelScene_2::retry() { levels::fadeTo(2, &LevelScene_2::create); }
 
-void LevelScene_2::nextLevel() { levels::fadeTo(LevelScene_1::create(), 1); }
+void LevelScene_2::nextLevel() { levels::fadeTo(1, &LevelScene_1::create); }
