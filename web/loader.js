@@ -25,7 +25,7 @@
   }
 
   // Failures that another try may mend get a button that tries again.
-  var retryable = { 'needs-network': true, 'file-missing': true, 'file-failed': true, 'file-damaged': true,
+  var retryable = { 'needs-network': true, 'pictures-need-network': true, 'file-missing': true, 'file-failed': true, 'file-damaged': true,
                     'stopped-starting': true, 'stopped': true, 'launch-failed': true };
   function fail(key, detail) {
     if (failed) return;
@@ -110,9 +110,9 @@
   var unpacks = typeof DecompressionStream === 'function';
   function wireName(name) { return unpacks && gz[name] ? gz[name].file : name; }
   function wireBytes(name, bytes) { return unpacks && gz[name] ? gz[name].bytes : bytes; }
-  function load(name, asText) {
+  function load(name, asText, low) {
     var wire = wireName(name);
-    return fetchFile(wire, false).then(function (buffer) {
+    return fetchFile(wire, false, low).then(function (buffer) {
       fetched[wire] = buffer;
       if (wire === name) return asText ? new TextDecoder().decode(buffer) : buffer;
       var plain = new Response(new Blob([buffer]).stream().pipeThrough(new DecompressionStream('gzip')));
@@ -122,8 +122,9 @@
     });
   }
 
-  function fetchFile(name, asText) {
-    return fetch(name, { cache: 'no-cache' }).then(function (response) {
+  function fetchFile(name, asText, low) {
+    // Low: a fetch in the background, which must not slow what the page needs now.
+    return fetch(name, low ? { cache: 'no-cache', priority: 'low' } : { cache: 'no-cache' }).then(function (response) {
       if (!response.ok) throw problem('file-missing', name + ': ' + response.status + ' ' + response.statusText);
       if (!response.body || !response.body.getReader) {
         return asText ? response.text() : response.arrayBuffer();
@@ -223,6 +224,10 @@
     version: null,        // the build's version (files.json), the name of its offline cache
     kept: false,          // true once this visit's files are kept for offline play
     later: null,          // once the other sets are fetched in the background: { kept, failed }
+    // This set's pictures that come after the first frame (level 2's sheets):
+    // null until asked for, then 'fetching', 'here' or 'failed'.
+    laterPictures: null,
+    waitingForPictures: false,  // true while the game waits for them behind the loading bar
     state: function () { return probe('state'); },
     // Whether a change of the settings is still being written to the browser's
     // storage: a reload before it is done loses it (the browser aborts the write).
@@ -299,6 +304,80 @@
     toGame(3, e);
   });
 
+  // --- the pictures that come after the first frame ---------------------------
+  // A picture set's "later" package (files.json names it and its files) holds
+  // what the first level does not need: level 2's sheets, a third of the
+  // set's bytes. It is fetched in the background once the first frame is
+  // drawn and the page is idle, ahead of the other sets, and put into the
+  // game's file system; a game that asks for one of its files sooner (a saved
+  // level 2, level=2, level 1 won fast) has it fetched at once and waits
+  // behind the loading bar (Module.pelmoraWant, asked by the back end every
+  // display frame while it waits). A package is written whole, so that a
+  // sheet's description there means its picture is too.
+  var laterSet = null;   // { name, files, state: null/'fetching'/'here'/'failed'/'never', wanted, job }
+  var preloaded = {};    // package data by name, for the packager's script
+  var keepLater = null;  // keeps fetched files for offline play once the first visit's are kept
+
+  function fetchLaterSet(low) {
+    var set = files.packages[laterSet.name];
+    laterSet.state = 'fetching';
+    window.pelmora.laterPictures = 'fetching';
+    laterSet.job = Promise.all([load(set.data, false, low), load(set.js, true, low)]).then(function (got) {
+      preloaded[set.data] = got[0];
+      runScript(set.js, got[1]);  // writes every file at once: the program runs already
+      laterSet.state = 'here';
+      window.pelmora.laterPictures = 'here';
+      var mine = {};
+      [wireName(set.data), wireName(set.js)].forEach(function (f) { mine[f] = fetched[f]; });
+      if (keepLater) keepLater(mine);
+    }, function (error) {
+      laterSet.failure = error;
+      window.pelmora.laterPictures = 'failed';
+      // Asked for by a game that waits: it will not come, and the player is
+      // told what is missing. In the background: tried again when asked for.
+      laterSet.state = laterSet.wanted ? 'never' : 'failed';
+      if (laterSet.wanted) {
+        var names = laterSet.files.map(function (f) { return f.slice(f.lastIndexOf('/') + 1); }).join(', ');
+        var detail = names + ' (' + (error && error.detail || error && error.message || error) + ')';
+        fail(error && error.unreachable ? 'pictures-need-network' : (error && error.key || 'file-failed'), detail);
+      }
+    }).then(function () { showWaiting(); });
+    return laterSet.job;
+  }
+
+  function showWaiting() {
+    var waiting = !!laterSet && laterSet.wanted && laterSet.state === 'fetching';
+    window.pelmora.waitingForPictures = waiting;
+    if (failed) return;
+    if (waiting) {
+      var set = files.packages[laterSet.name];
+      total = wireBytes(set.data, set.bytes) + wireBytes(set.js, set.jsBytes);
+      progress();
+      loading.style.display = 'flex';
+    } else if (window.pelmora.ready) {
+      loading.style.display = 'none';
+    }
+  }
+
+  // The back end's question: each of `missing` (the paths a file may be at)
+  // is not in the file system. 'coming' while it is fetched, 'never' when it
+  // will not come (the player has been told) or no package holds it (the
+  // game names it when it fails to read it).
+  function want(missing) {
+    var ours = laterSet && missing.every(function (paths) {
+      return paths.some(function (p) { return laterSet.files.indexOf(p) >= 0; });
+    });
+    if (!ours || laterSet.state === 'never') return 'never';
+    if (laterSet.state === 'here') return 'never';  // written, yet a file is not there: the game names it
+    if (!laterSet.wanted) {
+      laterSet.wanted = true;
+      done = {};  // the bar counts these files alone (a fetch under way gives its bytes again)
+      if (laterSet.state !== 'fetching') fetchLaterSet(false);
+      showWaiting();
+    }
+    return 'coming';
+  }
+
   // --- start -----------------------------------------------------------------
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     fail('no-wasm');
@@ -316,10 +395,12 @@
   var offline = window.pelmoraOffline || { start: function () { return Promise.resolve(true); },
                                           started: function () {},
                                           keep: function () { return Promise.resolve(); },
+                                          keepMore: function () { return Promise.resolve(); },
                                           cached: function () { return Promise.resolve([]); },
                                           fetchLater: function (names) {
                                             return Promise.resolve({ kept: [], failed: names });
-                                          } };
+                                          },
+                                          whenIdle: function (go) { setTimeout(go, 1000); } };
   var files;
   function setFiles(name) {
     var set = files.packages[name];
@@ -387,9 +468,10 @@
     var common = files.packages.common;
     window.pelmora.pictureSet = pictures;
     offline.started();  // every file is here: a new build may take over now
-    var data = {};
-    data[common.data] = got[2];
-    data[set.data] = got[4];
+    preloaded[common.data] = got[2];
+    preloaded[set.data] = got[4];
+    laterSet = set.later && files.packages[set.later]
+      ? { name: set.later, files: files.packages[set.later].files || [], state: null, wanted: false } : null;
     var parameters = {};
     for (var k in params) parameters[k] = params[k];
     delete parameters.taps;
@@ -400,8 +482,8 @@
       wasmBinary: got[0],
       pelmoraParameters: parameters,
       getPreloadedPackage: function (name) {
-        var buffer = data[name];
-        delete data[name];
+        var buffer = preloaded[name];
+        delete preloaded[name];
         return buffer;
       },
       locateFile: function (path) { return path; },
@@ -412,18 +494,31 @@
       // The back end names what the player reads by its key in texts.js.
       pelmoraFail: function (key, detail) { fail(key, detail); },
       pelmoraNotice: notice,
+      pelmoraWant: want,
       pelmoraStarted: function () {
         requestAnimationFrame(function () {
           loading.style.display = 'none';
           window.pelmora.firstFrameMs = performance.now();  // since the navigation started
           window.pelmora.ready = true;
           // Kept for the next start without a network, once the game runs.
-          // Then, in the background, the sets of the other screen shapes and
+          // Then, in the background, this set's pictures for later (level
+          // 2's), then the sets of the other screen shapes, with theirs, and
           // everything the manifest names (the icons of an installed game).
           offline.keep(files.version, fetched).then(function () {
             window.pelmora.kept = true;
+            keepLater = function (more) { offline.keepMore(files.version, more); };
+            return new Promise(function (go) { offline.whenIdle(go); });
+          }).then(function () {
+            if (!laterSet) return null;
+            if (laterSet.state === null || laterSet.state === 'failed') fetchLaterSet(true);
+            return laterSet.job.catch(function () {});
+          }).then(function () {
             var rest = [];
-            SETS.forEach(function (other) { if (other !== pictures) rest = rest.concat(setFiles(other)); });
+            SETS.forEach(function (other) {
+              if (other === pictures) return;
+              rest = rest.concat(setFiles(other));
+              if (files.packages[other].later) rest = rest.concat(setFiles(files.packages[other].later));
+            });
             return manifestFiles().then(function (named) { return offline.fetchLater(rest.concat(named)); });
           }).then(function (result) { window.pelmora.later = result; });
         });

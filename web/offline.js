@@ -54,13 +54,10 @@ window.pelmoraOffline = (function () {
     return types[dot >= 0 ? name.slice(dot) : ''] || 'application/octet-stream';
   }
 
-  // `files` maps file names to what the loader fetched (text or bytes). On the
-  // first visit the page was not yet under the worker when it fetched them;
-  // later ones go through it and are cached there already.
-  function keep(version, files) {
+  // `files` maps file names to what the loader fetched (text or bytes): each
+  // is put into the build's cache unless it is there already.
+  function store(version, files) {
     if (!supported || !version) return Promise.resolve();
-    // A page under a worker has its files in that worker's cache already.
-    if (navigator.serviceWorker.controller) return register();
     return caches.open('pelmora-' + version).then(function (cache) {
       return Promise.all(Object.keys(files).map(function (name) {
         return cache.match(name).then(function (hit) {
@@ -68,10 +65,30 @@ window.pelmoraOffline = (function () {
           return cache.put(name, new Response(files[name], { headers: { 'Content-Type': typeOf(name) } }));
         });
       }));
-    }).then(function () {
+    });
+  }
+
+  // The first visit's files. On the first visit the page was not yet under
+  // the worker when it fetched them; later ones go through it and are cached
+  // there already.
+  function keep(version, files) {
+    if (!supported || !version) return Promise.resolve();
+    // A page under a worker has its files in that worker's cache already.
+    if (navigator.serviceWorker.controller) return register();
+    return store(version, files).then(function () {
       return register().then(function () { return navigator.serviceWorker.ready; });
     }, function (error) {
       console.warn('pelmora: the files of this visit were not kept for offline play (' +
+                   (error && error.message || error) + ')');
+    });
+  }
+
+  // Files the loader fetched itself after the first visit's were kept: a
+  // page taken over by the worker while they were on their way did not have
+  // them go through it (Firefox), so they are put there as they are.
+  function keepMore(version, files) {
+    return store(version, files).catch(function (error) {
+      console.warn('pelmora: ' + Object.keys(files).join(', ') + ' were not kept for offline play (' +
                    (error && error.message || error) + ')');
     });
   }
@@ -97,6 +114,7 @@ window.pelmoraOffline = (function () {
   // (the browser's idle callback, or a second after it would have run), so
   // they never delay the first frame or take the first visit's bandwidth.
   // Resolves with { kept: [...], failed: [...] } once the worker is done.
+  // whenIdle(go) is that wait alone, for what the loader fetches itself.
   var idle = window.requestIdleCallback ? function (go) { requestIdleCallback(go, { timeout: 3000 }); }
                                         : function (go) { setTimeout(go, 1000); };
   function fetchLater(names) {
@@ -114,6 +132,6 @@ window.pelmoraOffline = (function () {
     });
   }
 
-  return { supported: supported, start: start, started: started, keep: keep, cached: cached,
-           fetchLater: fetchLater };
+  return { supported: supported, start: start, started: started, keep: keep, keepMore: keepMore, cached: cached,
+           fetchLater: fetchLater, whenIdle: idle };
 })();

@@ -17,6 +17,8 @@ window.pelmoraTexts = (function () {
                  'browser (Chrome, Firefox, Safari or Edge).',
       'too-old': 'This browser is too old to run Pelmora. Please open the page in a current browser.',
       'needs-network': 'Pelmora needs the network once to get its pictures. Connect to the internet and try again.',
+      'pictures-need-network': 'The pictures of this level are not on this device yet, and they need the network ' +
+                               'to come. Connect to the internet and try again.',
       'file-missing': 'A file of the game is missing on the server.',
       'file-failed': 'A file of the game could not be loaded. Check the connection and try again.',
       'file-damaged': 'A file of the game arrived damaged. Please try again.',
@@ -32,6 +34,7 @@ window.pelmoraTexts = (function () {
                  'Edge）打开这个页面。',
       'too-old': '这个浏览器太旧，无法运行 Pelmora。请用较新的浏览器打开这个页面。',
       'needs-network': 'Pelmora 需要联网一次来下载图片。请连接网络后重试。',
+      'pictures-need-network': '这一关的图片还没有下载到这台设备上，需要联网才能下载。请连接网络后重试。',
       'file-missing': '服务器上缺少游戏的一个文件。',
       'file-failed': '游戏的一个文件无法载入。请检查网络连接后重试。',
       'file-damaged': '游戏的一个文件在传输中损坏了。请重试。',

@@ -106,7 +106,7 @@ describe('offline in any shape', { engines: SHAPES }, () => {
     const px = d.height * d.scale;
     return px > 1365 ? 'res_large' : px > 682 ? 'res_medium' : 'res_small';
   };
-  const pictureFiles = /\/res_(small|medium|large)\.(data|js)(\.gz)?$/;
+  const pictureFiles = /\/res_(small|medium|large)(_level2)?\.(data|js)(\.gz)?$/;
 
   test('after one visit in one shape, the game starts with no network in every other', async () => {
     const sent = [];
@@ -117,7 +117,7 @@ describe('offline in any shape', { engines: SHAPES }, () => {
     assert.deepEqual(later.failed, []);
     // The other sets came only after everything the first frame needed: they
     // cost the first visit nothing.
-    const other = (p) => pictureFiles.test(p) && !p.includes('res_large');
+    const other = (p) => pictureFiles.test(p) && (!p.includes('res_large') || p.includes('_level2'));
     const firstOther = sent.findIndex((f) => other(f.path));
     assert.ok(firstOther > 0, `no other picture set fetched: ${sent.map((f) => f.path)}`);
     const needed = ['pelmora.wasm', 'common.data', 'res_large.data'];
@@ -138,7 +138,9 @@ describe('offline in any shape', { engines: SHAPES }, () => {
       ['a 1x screen', device(360, 640, 1)],
     ]) {
       await reshape(tab, dev);
-      await tab.visit({ hold: 1 });
+      // Level 2 in one of them: its sheets of that set were kept too.
+      const level = name === 'a 1x screen' ? 2 : 1;
+      await tab.visit({ hold: 1, level });
       await tab.waitFor(() => window.pelmora.ready || window.pelmora.error, `the game to start offline: ${name}`);
       const seen = await tab.evaluate(() => ({
         set: window.pelmora.pictureSet, wanted: window.pelmora.pictureSetWanted, error: window.pelmora.error,
@@ -146,7 +148,8 @@ describe('offline in any shape', { engines: SHAPES }, () => {
       assert.equal(seen.error, null, name);
       assert.equal(seen.set, setOf(dev), `${name}: the set for the screen, from the cache`);
       assert.equal(seen.wanted, setOf(dev), name);
-      assert.equal((await tab.state()).state, READY, name);
+      const state = await tab.state();
+      assert.deepEqual([state.state, state.level], [READY, level], name);
       await tab.node('tip_panel');
     }
     // No request failed: the icons that the manifest names are kept too.

@@ -75,22 +75,25 @@ describe('every device class', () => {
 
 // Everything a server of its own sent for one visit that ends with the game
 // running and its files kept for the next start offline.
-// What follows in the background (the other picture sets, once the game
-// runs and its files are kept) is apart: `later`.
+// What follows in the background (this set's level 2 sheets and the other
+// picture sets, once the game runs and its files are kept) is apart:
+// `later`; `firstFrame` is what had been sent when the first frame was drawn.
 async function firstVisit(dev, root = built) {
   const all = [];
   const server = await site.server({ root, sent: all });
   const tab = await site.tab(dev, { server });
   await tab.open();
+  await tab.waitFor(() => window.pelmora.ready, 'the first frame');
+  const firstFrame = all.slice();
   await tab.waitFor(() => window.pelmora.kept, 'this visit\'s files to be kept for offline play');
   await tab.waitFor(() => window.pelmora.later, 'the other picture sets to be fetched in the background');
   const set = await tab.evaluate(() => window.pelmora.pictureSet);
-  const other = (p) => /res_(small|medium|large)/.test(p) && !p.includes(set);
+  const other = (p) => /res_(small|medium|large)/.test(p) && (!p.includes(set) || p.includes('_level2'));
   const cut = all.findIndex((f) => other(f.path));
   const sent = cut < 0 ? all : all.slice(0, cut);
   const later = cut < 0 ? [] : all.slice(cut);
   const bytes = sent.reduce((sum, f) => sum + f.bytes, 0);
-  return { tab, server, sent, later, bytes };
+  return { tab, server, sent, later, bytes, firstFrame };
 }
 
 describe('a light first visit', () => {
@@ -102,13 +105,17 @@ describe('a light first visit', () => {
       const visit = await firstVisit(dev);
       const sets = visit.sent.map((f) => f.path).filter((p) => /res_(small|medium|large)/.test(p));
       assert.ok(sets.length > 0 && sets.every((p) => p.includes(set)), `picture files fetched: ${sets}`);
+      // Level 1's pictures only: level 2's come after the first frame.
+      const early = visit.firstFrame.map((f) => f.path).filter((p) => p.includes('_level2'));
+      assert.deepEqual(early, [], 'level 2\'s sheets came before the first frame');
       const list = visit.sent.map((f) => `${f.path} ${f.bytes}`).join('\n');
       console.log(`${name}: ${visit.bytes} bytes in a first visit\n${list}`);
       assert.ok(visit.bytes <= budget, `${visit.bytes} bytes over the budget of ${budget}:\n${list}`);
-      // Then, and only then, the other sets and the manifest's icons in the background.
+      // Then, and only then, this set's level 2 sheets first, the other sets
+      // and the manifest's icons in the background.
       const rest = visit.later.map((f) => f.path);
-      assert.ok(rest.length > 0 && rest.every((p) => (/res_(small|medium|large)/.test(p) && !p.includes(set)) ||
-                                              p.startsWith('/icons/')),
+      assert.ok(rest.length > 0 && rest[0].includes(`${set}_level2`), `first in the background: ${rest[0]}`);
+      assert.ok(rest.every((p) => /res_(small|medium|large)/.test(p) || p.startsWith('/icons/')),
                 `fetched after the first visit: ${rest}`);
       console.log(`${name}: then ${visit.later.reduce((sum, f) => sum + f.bytes, 0)} bytes in the background`);
       await visit.tab.noProblems();

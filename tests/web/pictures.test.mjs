@@ -1,7 +1,8 @@
 // A broken picture of level 2 on the page: the page shows the message that
-// names it instead of the game, never a black canvas that runs on. A picture
-// that is not one at all is found when the game starts (its header is looked
-// at); one broken past its header only when level 2 needs it.
+// names it instead of the game, never a black canvas that runs on. Level 2's
+// sheets come after the first frame; a picture that is not one at all is
+// named as level 2 starts, one broken past its header the same at the
+// switch from level 1.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -10,21 +11,23 @@ import { centre, nativePlan, phone, test, useSite, work } from './lib/harness.mj
 
 const site = useSite();
 
-// A copy of the built site whose level_2_1.png, in every picture set, has
-// its bytes from `keep` on replaced by `fill` (the data packages are sent
-// plain: their gzipped twins are left out).
+// A copy of the built site whose level_2_1.webp, in every picture set (in
+// the set's package of level 2's sheets), has its bytes from `keep` on
+// replaced by `fill` (the data packages are sent plain: their gzipped twins
+// are left out).
 function siteWithBrokenLevel2(name, keep, fill) {
   const root = path.join(work, `site-${name}`);
   fs.rmSync(root, { recursive: true, force: true });
   fs.cpSync(process.env.PELMORA_WEB_SITE, root, { recursive: true });
   for (const set of ['res_small', 'res_medium', 'res_large']) {
-    const index = fs.readFileSync(path.join(root, `${set}.js`), 'utf8');
-    const at = new RegExp(`"filename": *"/assets/${set}/level_2_1\\.png", *"start": *(\\d+), *"end": *(\\d+)`).exec(index);
-    assert.ok(at, `level_2_1.png in ${set}.js`);
-    const data = fs.readFileSync(path.join(root, `${set}.data`));
+    const pack = `${set}_level2`;
+    const index = fs.readFileSync(path.join(root, `${pack}.js`), 'utf8');
+    const at = new RegExp(`"filename": *"/assets/${set}/level_2_1\\.webp", *"start": *(\\d+), *"end": *(\\d+)`).exec(index);
+    assert.ok(at, `level_2_1.webp in ${pack}.js`);
+    const data = fs.readFileSync(path.join(root, `${pack}.data`));
     data.fill(fill, Number(at[1]) + keep, Number(at[2]));
-    fs.writeFileSync(path.join(root, `${set}.data`), data);
-    fs.rmSync(path.join(root, `${set}.data.gz`), { force: true });
+    fs.writeFileSync(path.join(root, `${pack}.data`), data);
+    fs.rmSync(path.join(root, `${pack}.data.gz`), { force: true });
   }
   const files = JSON.parse(fs.readFileSync(path.join(root, 'files.json'), 'utf8'));
   for (const key of Object.keys(files.gz ?? {})) if (/^res_.*\.data$/.test(key)) delete files.gz[key];
@@ -42,13 +45,13 @@ async function pageMessage(tab) {
   }));
 }
 
-test('a picture of level 2 that is none stops the start with its name', async () => {
+test('a picture of level 2 that is none stops level 2\'s start with its name', async () => {
   const server = await site.server({ root: siteWithBrokenLevel2('garbage', 0, 'garbage ') });
   const tab = await site.tab(phone, { server });
-  await tab.visit();
+  await tab.visit({ level: 2 });
   const m = await pageMessage(tab);
   assert.ok(m.shown, 'the message is on the page');
-  assert.match(m.text, /level_2_1\.png: Unsupported image format/);
+  assert.match(m.text, /level 2 could not be built \(sheet \/assets\/res_large\/level_2_1\.plist: .*level_2_1\.webp/);
   await tab.screenshot('fault-broken-level-2-picture');
 });
 
@@ -63,7 +66,7 @@ test('a picture of level 2 broken past its header stops the game at the switch w
   await tab.tap(centre(await tab.node('message_button')));
   const m = await pageMessage(tab);
   assert.ok(m.shown, 'the message is on the page');
-  assert.match(m.text, /level 2 could not be built \(sheet \/assets\/res_large\/level_2_1\.plist: cannot load texture \/assets\/res_large\/level_2_1\.png/);
+  assert.match(m.text, /level 2 could not be built \(sheet \/assets\/res_large\/level_2_1\.plist: cannot load texture \/assets\/res_large\/level_2_1\.webp/);
   // The game stopped: no frame runs behind the message.
   const frames = (await tab.state()).frames;
   await new Promise((ok) => setTimeout(ok, 500));

@@ -44,7 +44,9 @@
 //                            missing (a RegExp: the server answers 404 for those paths)
 //   site.server(opts)        a server of its own (a new origin: fresh storage): root (another
 //                            built site), sent (an array that collects { path, bytes } served),
-//                            before, missing as above; closed after the file, or by close()
+//                            before, missing as above, held (a RegExp: those paths are answered
+//                            only once the server's release() is called; heldPaths lists the
+//                            ones asked for); closed after the file, or by close()
 //   site.profile()           a new, empty profile folder
 //   nativePlan(level, seed)  the native autopilot's plan: { taps (its URL), result (the native
 //                            end state, as pelmora-sim prints it) }
@@ -177,9 +179,9 @@ export function useSite() {
   const servers = [];
   let shared = null;  // the file's browser, started by its first tab
 
-  const makeServer = async ({ root, sent, before, missing, scripts = [] } = {}) => {
+  const makeServer = async ({ root, sent, before, missing, held, scripts = [] } = {}) => {
     const server = await serve({
-      site: root ?? setting('PELMORA_WEB_SITE'), extra: fixtures, sent, missing,
+      site: root ?? setting('PELMORA_WEB_SITE'), extra: fixtures, sent, missing, held,
       scripts: [...(adapter.pageScripts ?? []), ...scripts, ...(before ? [`(${before})();`] : [])],
     });
     servers.push(server);

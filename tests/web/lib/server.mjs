@@ -72,8 +72,13 @@ function withScripts(html, scripts) {
 // files; `sent`, when given, every file served as { path, bytes } (its body,
 // as a plain static server sends it: nothing is compressed on the way).
 // `scripts` go at the top of every index.html served; a path that `missing`
-// matches is answered 404 as if the site had no such file.
-export async function serve({ site, extra, log = [], sent = null, scripts = [], missing = null }) {
+// matches is answered 404 as if the site had no such file. A path that
+// `held` matches is answered only once release() is called (a file on a slow
+// network, for exactly as long as a test wants); `heldPaths` lists those asked for.
+export async function serve({ site, extra, log = [], sent = null, scripts = [], missing = null, held = null }) {
+  let released = !held;
+  const waiting = [];
+  const heldPaths = [];
   const siteRoot = fs.realpathSync(site);
   const extraRoot = extra ? fs.realpathSync(extra) : null;
   const server = http.createServer((req, res) => {
@@ -85,6 +90,14 @@ export async function serve({ site, extra, log = [], sent = null, scripts = [], 
     if (req.method !== 'GET' && req.method !== 'HEAD') return fail(405);
     const { pathname } = new URL(req.url, 'http://127.0.0.1');
     if (missing?.test(pathname)) return fail(404);
+    if (!released && held.test(pathname)) {
+      heldPaths.push(pathname);
+      waiting.push(() => answer(req, res, pathname, fail));
+      return;
+    }
+    answer(req, res, pathname, fail);
+  });
+  function answer(req, res, pathname, fail) {
     const file = extraRoot && pathname.startsWith('/_test/')
       ? resolve(extraRoot, pathname.slice('/_test'.length))
       : resolve(siteRoot, pathname);
@@ -101,7 +114,7 @@ export async function serve({ site, extra, log = [], sent = null, scripts = [], 
     sent?.push({ path: pathname, bytes: size });
     if (page) return res.end(page);
     fs.createReadStream(file).on('error', () => res.destroy()).pipe(res);
-  });
+  }
   await new Promise((ok, ko) => {
     server.once('error', ko);
     server.listen(0, '127.0.0.1', ok);
@@ -110,6 +123,11 @@ export async function serve({ site, extra, log = [], sent = null, scripts = [], 
   return {
     url: `http://127.0.0.1:${port}`,
     log,
+    heldPaths,
+    release: () => {
+      released = true;
+      for (const go of waiting.splice(0)) go();
+    },
     close: () => new Promise((ok) => {
       server.closeAllConnections?.();
       server.close(() => ok());
