@@ -1,6 +1,7 @@
 // The browser benchmark (scripts/bench --web): the built site in each browser
 // engine of the browser suite (chromium, firefox-esr, WebKitGTK, through the
-// suite's own adapters), for each profile below: the bytes of a first visit,
+// suite's own adapters), for each profile below: the bytes of a first visit
+// (before the first frame, and in all once the page is idle),
 // the time to the first frame, the program's work per frame at the densest
 // stretch of level 2, and its memory there; then the engines side by side,
 // each as a ratio to chromium's figure from the same run; and in chromium,
@@ -122,17 +123,23 @@ async function firstVisit(engine, profile) {
     const seen = await tab.evaluate(() => ({ error: window.pelmora.error, firstFrameMs: window.pelmora.firstFrameMs,
                                              set: window.pelmora.pictureSet }));
     if (seen.error) throw new Error(`${engine}, ${profile.name}: ${seen.error}`);
-    // The visit ends once its files are kept for offline play (the service worker's own fetches included).
-    await waitFor(tab, () => window.pelmora.kept, undefined, 60000).catch(() => {});
+    // What the first frame waited for; what comes after it is in the background.
     const bytes = sentBytes - sentBefore;
     const files = [...new Set(sentFiles)];
+    const requests = sentFiles.length;
+    // In all, once the page is idle: its files kept for offline play (the
+    // service worker's own fetches included), level 2's sheets of this set
+    // and the other sets fetched in the background.
+    await waitFor(tab, () => window.pelmora.kept && window.pelmora.later &&
+                             window.pelmora.laterPictures !== 'fetching', undefined, 120000).catch(() => {});
+    const idleBytes = sentBytes - sentBefore;
     // What a server that compresses would send (ours does not).
     let gzipped = 0;
     for (const name of files) {
       const local = path.join(site, name);
       if (fs.existsSync(local)) gzipped += zlib.gzipSync(fs.readFileSync(local), { level: 9 }).length;
     }
-    return { bytes, gzipped, requests: sentFiles.length, firstFrameMs: seen.firstFrameMs, set: seen.set };
+    return { bytes, idleBytes, gzipped, requests, firstFrameMs: seen.firstFrameMs, set: seen.set };
   } finally {
     await tab.close();
   }
@@ -215,7 +222,8 @@ for (const [i, profile] of profiles.entries()) {
     const m = (get) => median(all.map(get));
     results.push({
       profile: profile.name, cpuThrottle: profile.cpuThrottle || 1, engine, version: versions[engine], runs: all.length,
-      set: all[0].set, bytes: m((x) => x.bytes), gzipped: m((x) => x.gzipped), requests: m((x) => x.requests),
+      set: all[0].set, bytes: m((x) => x.bytes), idleBytes: m((x) => x.idleBytes), gzipped: m((x) => x.gzipped),
+      requests: m((x) => x.requests),
       firstFrameMs: m((x) => x.firstFrameMs),
       work: { mean_ms: m((x) => x.work.mean_ms), p95_ms: m((x) => x.work.p95_ms), max_ms: m((x) => x.work.max_ms),
               frames: m((x) => x.work.frames) },
@@ -229,10 +237,11 @@ const label = (r) => `${r.profile}${r.cpuThrottle > 1 ? `, CPU / ${r.cpuThrottle
 console.log(`\nThe page in ${engines.map((e) => `${e} ${versions[e]}`).join(', ')}; level 2's densest stretch: slide frames ` +
             `${stretch.first_frame}+${stretch.frames}, ${stretch.animated} animated obstacles, seed ${stretch.seed}; ` +
             `medians of ${repeat} visits, the engines in turn\n`);
-console.log('| profile | engine | first visit | gzipped | time to first frame | work per frame (mean / p95 / max) | wasm memory | JS heap |');
-console.log('|---|---|---|---|---|---|---|---|');
+console.log('| profile | engine | first visit: before the first frame | gzipped | in all once idle | time to first frame | work per frame (mean / p95 / max) | wasm memory | JS heap |');
+console.log('|---|---|---|---|---|---|---|---|---|');
 for (const r of results) {
   console.log(`| ${label(r)} (${r.set}) | ${r.engine} | ${mb(r.bytes)} in ${r.requests} files | ${mb(r.gzipped)} | ` +
+              `${mb(r.idleBytes)} | ` +
               `${r.firstFrameMs.toFixed(0)} ms | ` +
               `${r.work.mean_ms.toFixed(3)} / ${r.work.p95_ms.toFixed(3)} / ${r.work.max_ms.toFixed(3)} ms over ${r.work.frames} frames | ` +
               `${mb(r.memory.wasm_bytes)} | ${r.js === null ? '-' : mb(r.js)} |`);
@@ -271,7 +280,7 @@ if (sound) {
               `of its own latency (as this browser reports it), the limiter none. Targets: no audio callback on ` +
               `the main thread; the sound within one display frame of the frame that takes the tap.`);
 }
-console.log('\nTargets, on the 3x phone with the CPU / 4 (chromium): first visit <= 4 MB (2x phone <= 2.5 MB), ' +
-            'first frame <= 1.5 s, work per frame <= 4 ms, wasm memory <= 96 MB.');
+console.log('\nTargets, on the 3x phone with the CPU / 4 (chromium): first visit before the first frame <= 1.9 MB ' +
+            '(2x phone <= 1.1 MB), first frame <= 1.5 s, work per frame <= 4 ms, wasm memory <= 96 MB.');
 const out = option('--json');
 if (out) fs.writeFileSync(out, JSON.stringify({ stretch, repeat, engines, versions, results, sound }, null, 2));
