@@ -6,6 +6,7 @@
 #include "app/ResManager.h"
 #include "app/SoundManager.h"
 #include "app/TextFormat.h"
+#include "core/file_waits.h"
 #include "play/PlayProbe.h"
 #include "scenes/BaseLevelScene.h"
 #include "scenes/LevelScene.h"
@@ -207,6 +208,53 @@ TEST_F(AppTest, LaunchStartsTheSavedLevelAndLevelOneForAnythingElse) {
         ASSERT_NE(level, nullptr) << stored;
         EXPECT_EQ(level->getGameLevel(), expected) << "stored " << stored;
     }
+}
+
+TEST_F(AppTest, ALevelWhoseSheetsAreOnTheirWayIsMadeOnceTheyCome) {
+    // A platform that fetches sheets after the start (a page) and says when they are here.
+    namespace waits = engine::platform::waits;
+    struct Forget {
+        ~Forget() {
+            waits::clear();
+            waits::setArrivalCheck(nullptr);
+        }
+    } forget;
+    bool here = false;
+    std::vector<std::vector<std::string>> asked;
+    waits::setArrivalCheck([&](const std::vector<std::string>& files) {
+        asked.push_back(files);
+        return here ? waits::Arrival::HERE : waits::Arrival::COMING;
+    });
+    SettingsStore::instance().setInt(DataHelper::KEY_LEVEL, 2);
+    SettingsStore::instance().flush();
+    SceneController::instance().setView(std::make_unique<HeadlessView>(Size(720, 1280)));
+    GameApplication app;
+    ASSERT_TRUE(app.start());
+    EXPECT_EQ(SceneController::instance().getRunningScene(), nullptr) << "a scene before its sheets came";
+    EXPECT_TRUE(engine::platform::waitingForFiles());
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), levelSheets(2));
+
+    here = true;
+    EXPECT_FALSE(waits::runSettled());
+    BaseLevelScene* level = gametest::runningLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->getGameLevel(), GAME_LEVEL_2);
+
+    // The next level waits the same; pressed twice meanwhile, it fades in once.
+    here = false;
+    level->nextLevel();
+    level->nextLevel();
+    frames(10);
+    EXPECT_EQ(gametest::runningLevel(), level) << "the level was left before the next one's sheets came";
+    EXPECT_EQ(asked.back(), levelSheets(1));
+    here = true;
+    const std::size_t before = asked.size();
+    EXPECT_FALSE(waits::runSettled());
+    EXPECT_EQ(asked.size(), before + 1) << "the second press waited too";
+    seconds(2.5f);
+    ASSERT_NE(gametest::runningLevel(), nullptr);
+    EXPECT_EQ(gametest::runningLevel()->getGameLevel(), GAME_LEVEL_1);
 }
 
 TEST_F(AppTest, ALevelWithMissingPicturesIsNotStarted) {
