@@ -1,7 +1,9 @@
 // The page's loader: checks the browser, picks the picture set for the
 // screen (or, offline, the best one the cache has), fetches the program and
-// its data with a progress bar, and starts the game; once it runs, has the
-// other picture sets fetched in the background for the next start offline.
+// the data for level 1 with a progress bar, and starts the game; once it
+// runs, fetches level 2's pictures in the background (at once, behind the
+// bar, when the game asks for them sooner) and has the other picture sets
+// fetched for the next start offline.
 // It hands touches beside the game's column to the game, offers the test
 // hooks (window.pelmora) and turns every failure into a message on the page
 // in the player's language (texts.js) instead of a frozen page.
@@ -25,8 +27,8 @@
   }
 
   // Failures that another try may mend get a button that tries again.
-  var retryable = { 'needs-network': true, 'pictures-need-network': true, 'file-missing': true, 'file-failed': true, 'file-damaged': true,
-                    'stopped-starting': true, 'stopped': true, 'launch-failed': true };
+  var retryable = { 'needs-network': true, 'pictures-need-network': true, 'file-missing': true, 'file-failed': true,
+                    'file-damaged': true, 'stopped-starting': true, 'stopped': true, 'launch-failed': true };
   function fail(key, detail) {
     if (failed) return;
     failed = true;
