@@ -100,3 +100,25 @@ test('puts a test\'s scripts first in the page only, and answers 404 where it is
     await other.close();
   }
 });
+
+test('holds what it is told to hold until release(), and answers the rest at once', async () => {
+  const other = await serve({ site: path.join(dir, 'site'), held: /\.data$/ });
+  try {
+    const { port } = new URL(other.url);
+    let answered = false;
+    const slow = fetch(`http://127.0.0.1:${port}/res_small.data`).then(async (res) => {
+      answered = true;
+      return res.text();
+    });
+    // The page itself comes while the data waits; only then is the data let go.
+    assert.equal(await (await fetch(`http://127.0.0.1:${port}/pelmora.wasm`)).text(), '\0asm');
+    while (other.heldPaths.length === 0) await new Promise((ok) => setImmediate(ok));
+    assert.equal(answered, false, 'the held file was answered before release()');
+    assert.deepEqual(other.heldPaths, ['/res_small.data']);
+    other.release();
+    assert.equal(await slow, 'data');
+    assert.equal(await (await fetch(`http://127.0.0.1:${port}/res_small.data`)).text(), 'data', 'after release, at once');
+  } finally {
+    await other.close();
+  }
+});
