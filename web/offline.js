@@ -55,10 +55,16 @@ window.pelmoraOffline = (function () {
   }
 
   // `files` maps file names to what the loader fetched (text or bytes): each
-  // is put into the build's cache unless it is there already.
-  function store(version, files) {
+  // is put into the build's cache unless it is there already. With
+  // `onlyIfThere`, nothing is put into a cache that is gone: a new build that
+  // took over while this page played removed it, and made its own.
+  function store(version, files, onlyIfThere) {
     if (!supported || !version) return Promise.resolve();
-    return caches.open('pelmora-' + version).then(function (cache) {
+    var cacheName = 'pelmora-' + version;
+    return (onlyIfThere ? caches.has(cacheName) : Promise.resolve(true)).then(function (there) {
+      return there ? caches.open(cacheName) : null;
+    }).then(function (cache) {
+      if (!cache) return null;
       return Promise.all(Object.keys(files).map(function (name) {
         return cache.match(name).then(function (hit) {
           if (hit) return null;
@@ -85,9 +91,10 @@ window.pelmoraOffline = (function () {
 
   // Files the loader fetched itself after the first visit's were kept: a
   // page taken over by the worker while they were on their way did not have
-  // them go through it (Firefox), so they are put there as they are.
+  // them go through it (Firefox), so they are put there as they are, into
+  // this build's cache while it is there.
   function keepMore(version, files) {
-    return store(version, files).catch(function (error) {
+    return store(version, files, true).catch(function (error) {
       console.warn('pelmora: ' + Object.keys(files).join(', ') + ' were not kept for offline play (' +
                    (error && error.message || error) + ')');
     });

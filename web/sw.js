@@ -112,13 +112,19 @@ self.addEventListener('fetch', (event) => {
   const name = buildFile(event.request);
   if (!name) return;  // not ours: the browser fetches it as usual
   event.respondWith((async () => {
-    const cache = await caches.open(CACHE);
     const key = inScope(name);
-    const hit = await cache.match(key);
+    const hit = await caches.match(key, { cacheName: CACHE });
     if (hit) return hit;
     const response = await fetch(event.request.mode === 'navigate' ? key : event.request);
-    // The page reads its copy as it streams in (its progress bar); the cache takes the other.
-    if (response.ok) event.waitUntil(cache.put(key, response.clone()));
+    // The page reads its copy as it streams in (its progress bar); the cache
+    // takes the other, unless a newer build took over meanwhile and removed
+    // this one's cache (a page of the old build still plays, and fetches
+    // level 2's pictures): opened again, it would stay for ever.
+    if (response.ok) {
+      const copy = response.clone();
+      event.waitUntil(caches.has(CACHE).then((there) =>
+        there && caches.open(CACHE).then((cache) => cache.put(key, copy))));
+    }
     return response;
   })());
 });

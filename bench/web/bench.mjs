@@ -75,6 +75,7 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 // compresses nothing, so this is what a first visit costs on the wire.
 let sentBytes = 0;
 let sentFiles = [];
+let sentSizes = [];  // the bytes of each of sentFiles
 const server = http.createServer((req, res) => {
   const url = new URL(req.url, 'http://x');
   const name = url.pathname === '/' ? '/index.html' : url.pathname;
@@ -83,6 +84,7 @@ const server = http.createServer((req, res) => {
     if (err) { res.writeHead(404); res.end(); return; }
     sentBytes += data.length;
     sentFiles.push(name);
+    sentSizes.push(data.length);
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
     res.end(data);
   });
@@ -118,21 +120,29 @@ async function firstVisit(engine, profile) {
   try {
     const sentBefore = sentBytes;
     sentFiles = [];
+    sentSizes = [];
     await tab.goto(base + '/');
     await waitFor(tab, () => window.pelmora && (window.pelmora.ready || window.pelmora.error));
     const seen = await tab.evaluate(() => ({ error: window.pelmora.error, firstFrameMs: window.pelmora.firstFrameMs,
                                              set: window.pelmora.pictureSet }));
     if (seen.error) throw new Error(`${engine}, ${profile.name}: ${seen.error}`);
-    // What the first frame waited for; what comes after it is in the background.
-    const bytes = sentBytes - sentBefore;
-    const files = [...new Set(sentFiles)];
-    const requests = sentFiles.length;
     // In all, once the page is idle: its files kept for offline play (the
     // service worker's own fetches included), level 2's sheets of this set
     // and the other sets fetched in the background.
     await waitFor(tab, () => window.pelmora.kept && window.pelmora.later &&
                              window.pelmora.laterPictures !== 'fetching', undefined, 120000).catch(() => {});
     const idleBytes = sentBytes - sentBefore;
+    // What the first frame waited for: everything before the first file
+    // that only the first frame starts (the service worker, registered then
+    // and fetching its copy of the page at once; level 2's sheets; another
+    // set), however late the poll above saw the frame.
+    const other = (f) => f === '/sw.js' || f.includes('_level2') ||
+                         (/res_(small|medium|large)/.test(f) && !f.includes(seen.set));
+    const cut = sentFiles.findIndex(other);
+    const before = cut < 0 ? sentFiles.length : cut;
+    const bytes = sentSizes.slice(0, before).reduce((sum, b) => sum + b, 0);
+    const files = [...new Set(sentFiles.slice(0, before))];
+    const requests = before;
     // What a server that compresses would send (ours does not).
     let gzipped = 0;
     for (const name of files) {
