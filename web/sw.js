@@ -24,7 +24,7 @@ const CACHE = PREFIX + VERSION;
 // fetched itself on that visit into the cache (offline.js).
 // With the page's own icon, which every start asks for; the manifest's other
 // icons (an installed game's tiles) come later, with the picture sets.
-const PAGE = ['index.html', 'texts.js', 'loader.js', 'offline.js', 'manifest.webmanifest', 'icons/icon-192.png']
+const PAGE = ['index.html', 'texts.js', 'loader.js', 'offline.js', 'manifest.webmanifest', 'icons/icon-32.png']
   .filter((f) => FILES.has(f));
 
 const inScope = (name) => new URL(name, self.registration.scope).href;

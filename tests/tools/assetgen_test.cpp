@@ -475,7 +475,8 @@ TEST(GeneratedIcons, PlainTilesAndFullMaskableSquaresAtTheirSizes) {
         const char* name;
         int size;
         bool maskable;
-    } cases[] = {{"icon-192.png", 192, false},
+    } cases[] = {{"icon-32.png", 32, false},
+                 {"icon-192.png", 192, false},
                  {"icon-512.png", 512, false},
                  {"icon-maskable-192.png", 192, true},
                  {"icon-maskable-512.png", 512, true}};

@@ -101,6 +101,10 @@ FrameArt iconArt(std::string name, int size, bool fullBleed) {
 
 std::vector<FrameArt> iconArts() {
     return {
+        // The page's own icon, in its tab: fetched before the first frame,
+        // so it is the small one (2 KB against 20 KB for the 192, which a
+        // home screen takes when the page is added to it).
+        iconArt("icon-32.png", 32, false),
         iconArt("icon-192.png", 192, false),
         iconArt("icon-512.png", 512, false),
         // Launchers crop a maskable icon to their own shape: it fills the
