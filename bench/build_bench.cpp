@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/ResManager.h"
+#include "services/ResManager.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/scene_controller.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "engine/desktop.h"
 #include "engine/scene_controller.h"
 #include "scenes/BaseLevelScene.h"

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "engine/scene_controller.h"
 #include "scenes/BaseLevelScene.h"
 #include "support/bench_game.h"

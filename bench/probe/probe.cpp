@@ -24,7 +24,7 @@
 #include <string>
 
 #include "app/GameApplication.h"
-#include "app/ResManager.h"
+#include "services/ResManager.h"
 #include "engine/desktop.h"
 #include "engine/platform.h"
 #include "engine/engine.h"

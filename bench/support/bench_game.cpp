@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "app/GameApplication.h"
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "engine/desktop.h"
 #include "engine/engine.h"
 #include "engine/platform.h"

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "app/DataHelper.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/scene_controller.h"
 #include "engine/sprite.h"
-#include "play/TestHooks.h"
 #include "play/DemoPlayer.h"
+#include "play/TestHooks.h"
 #include "scenes/LevelScene.h"
 #include "scenes/LevelScene_1.h"
 #include "scenes/LevelScene_2.h"
+#include "services/DataHelper.h"
 
 engine::platform::Config GameApplication::platformConfig() {
     engine::platform::Config config;

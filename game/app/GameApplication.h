@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "engine/application.h"
 #include "engine/platform.h"
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <sstream>
 
-#include "app/DataHelper.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
 #include "play/PlayProbe.h"
 #include "scenes/BaseLevelScene.h"
+#include "services/DataHelper.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/DataHelper.h"
-#include "app/ResManager.h"
-#include "app/SoundManager.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
 #include "engine/scene_controller.h"
 #include "play/PlayProbe.h"
 #include "scenes/BaseLevelScene.h"
+#include "services/DataHelper.h"
+#include "services/ResManager.h"
+#include "services/SoundManager.h"
 
 namespace scripted {
 

@@ -1,11 +1,11 @@
 // The level scene's set-up and HUD, and what it does when it leaves.
 #include "scenes/BaseLevelScene.h"
 
-#include "app/AdHelper.h"
-#include "app/GameConstants.h"
-#include "app/ResManager.h"
-#include "app/TextFormat.h"
+#include "core/GameConstants.h"
+#include "core/TextFormat.h"
 #include "engine/events.h"
+#include "services/AdHelper.h"
+#include "services/ResManager.h"
 #include "slides/Slide.h"
 #include "sprites/TomSprite.h"
 

@@ -3,12 +3,12 @@
 // contacts, the run states and the two dialogs. The levels supply their
 // numbers and courses.
 
+#include "core/GameDefines.h"
 #include "engine/label.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
 #include "engine/widgets.h"
 #include "scenes/BaseScene.h"
-#include "sprites/GameDefines.h"
 
 class CandySprite;
 class CloudSprite;

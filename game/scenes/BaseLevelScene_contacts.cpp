@@ -1,10 +1,10 @@
 // Contacts and the end of a run.
-#include "app/DataHelper.h"
-#include "app/ResManager.h"
-#include "app/SoundManager.h"
 #include "engine/action.h"
 #include "engine/physics.h"
 #include "scenes/BaseLevelScene.h"
+#include "services/DataHelper.h"
+#include "services/ResManager.h"
+#include "services/SoundManager.h"
 #include "sprites/CandySprite.h"
 #include "sprites/ObstacleSprite.h"
 #include "sprites/ScenerySprites.h"

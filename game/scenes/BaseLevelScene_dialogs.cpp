@@ -1,11 +1,11 @@
 // The tip dialog that opens a run, the message dialog that closes it, and the sound button.
-#include "app/AdHelper.h"
-#include "app/GameConstants.h"
-#include "app/ResManager.h"
-#include "app/SoundManager.h"
-#include "app/TextFormat.h"
+#include "core/GameConstants.h"
+#include "core/TextFormat.h"
 #include "engine/action.h"
 #include "scenes/BaseLevelScene.h"
+#include "services/AdHelper.h"
+#include "services/ResManager.h"
+#include "services/SoundManager.h"
 #include "sprites/TomSprite.h"
 
 using engine::Vec2;

@@ -1,10 +1,10 @@
 // The run: the course streams past the hero, the bar fills, taps jump, candies count.
-#include "app/GameConstants.h"
-#include "app/ResManager.h"
-#include "app/SoundManager.h"
-#include "app/TextFormat.h"
+#include "core/GameConstants.h"
+#include "core/TextFormat.h"
 #include "engine/action.h"
 #include "scenes/BaseLevelScene.h"
+#include "services/ResManager.h"
+#include "services/SoundManager.h"
 #include "slides/Slide.h"
 #include "sprites/TomSprite.h"
 

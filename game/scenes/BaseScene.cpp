@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "app/GameConstants.h"
-#include "app/ResManager.h"
-#include "app/SoundManager.h"
+#include "core/GameConstants.h"
 #include "engine/scene_controller.h"
+#include "services/ResManager.h"
+#include "services/SoundManager.h"
 
 using engine::Vec2;
 

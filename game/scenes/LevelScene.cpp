@@ -1,6 +1,6 @@
 #include "scenes/LevelScene.h"
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "engine/file_utils.h"
 #include "engine/platform.h"
 #include "engine/scene_controller.h"

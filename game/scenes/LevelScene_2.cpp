@@ -1,10 +1,10 @@
 #include "scenes/LevelScene_2.h"
 
-#include "app/GameConstants.h"
-#include "app/ResManager.h"
+#include "core/GameConstants.h"
 #include "engine/scene_controller.h"
 #include "scenes/LevelScene.h"
 #include "scenes/LevelScene_1.h"
+#include "services/ResManager.h"
 
 engine::Scene* LevelScene_2::create() { return levels::createLevelScene<LevelScene_2>(); }
 

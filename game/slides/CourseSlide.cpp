@@ -1,6 +1,6 @@
 #include "slides/CourseSlide.h"
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "engine/physics.h"
 #include "sprites/CandySprite.h"
 #include "sprites/ObstacleSprite.h"

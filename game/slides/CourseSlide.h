@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/ResManager.h"
+#include "services/ResManager.h"
 #include "slides/Slide.h"
 #include "slides/SlideLayout.h"
 

@@ -1,7 +1,7 @@
 #include "slides/Slide.h"
 
-#include "app/GameConstants.h"
-#include "app/ResManager.h"
+#include "core/GameConstants.h"
+#include "services/ResManager.h"
 
 bool Slide::init() {
     if (!engine::LayoutContainer::init()) return false;

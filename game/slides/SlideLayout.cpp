@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 
 float SlideLayout::floorBottom() const {
     float bottom = 0.0f;

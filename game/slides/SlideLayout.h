@@ -4,8 +4,8 @@
 // generator draws each ground picture from the same floor, so that what
 // collides is what shows.
 
+#include "core/GameDefines.h"
 #include "engine/math.h"
-#include "sprites/GameDefines.h"
 
 enum class PieceKind {
     STATIC_OBSTACLE,

@@ -1,9 +1,9 @@
 #include "sprites/CandySprite.h"
 
-#include "app/ResManager.h"
+#include "core/GameDefines.h"
 #include "engine/action.h"
 #include "engine/physics.h"
-#include "sprites/GameDefines.h"
+#include "services/ResManager.h"
 
 CandySprite* CandySprite::create() {
     CandySprite* candy = new (std::nothrow) CandySprite();

@@ -1,8 +1,8 @@
 #include "sprites/ObstacleSprite.h"
 
-#include "app/ResManager.h"
 #include "engine/action.h"
 #include "engine/physics.h"
+#include "services/ResManager.h"
 
 using engine::Vec2;
 

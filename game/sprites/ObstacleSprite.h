@@ -2,8 +2,8 @@
 // Obstacles: touching one ends the run. Four variants share look, tag and
 // body, and differ in how they move once their slide comes into play.
 
+#include "core/GameDefines.h"
 #include "engine/sprite.h"
-#include "sprites/GameDefines.h"
 
 class ObstacleSprite : public engine::Sprite {
 public:

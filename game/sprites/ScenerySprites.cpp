@@ -1,10 +1,10 @@
 #include "sprites/ScenerySprites.h"
 
-#include "app/GameConstants.h"
-#include "app/ResManager.h"
+#include "core/GameConstants.h"
+#include "core/GameDefines.h"
 #include "engine/action.h"
 #include "engine/physics.h"
-#include "sprites/GameDefines.h"
+#include "services/ResManager.h"
 
 // --- Cloud ----------------------------------------------------------------------
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ResManager.h"
 #include "engine/action.h"
 #include "engine/physics.h"
+#include "services/ResManager.h"
 
 TomSprite* TomSprite::create(GameLevel level) {
     TomSprite* tom = new (std::nothrow) TomSprite();

@@ -1,8 +1,8 @@
 #pragma once
 // Tom, the hero: a sprite with a dynamic round body that jumps, grows and blacks out.
 
+#include "core/GameDefines.h"
 #include "engine/sprite.h"
-#include "sprites/GameDefines.h"
 
 class TomSprite : public engine::Sprite {
 public:

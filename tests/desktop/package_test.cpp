@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "../command_output.h"
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "play/DemoPlayer.h"
 
 extern char** environ;

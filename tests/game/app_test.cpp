@@ -1,11 +1,11 @@
 // The application shell: launch, texts in both languages, saved settings, sound.
 #include "game_test_support.h"
 
-#include "app/DataHelper.h"
+#include "services/DataHelper.h"
 #include "app/GameApplication.h"
-#include "app/ResManager.h"
-#include "app/SoundManager.h"
-#include "app/TextFormat.h"
+#include "services/ResManager.h"
+#include "services/SoundManager.h"
+#include "core/TextFormat.h"
 #include "core/file_waits.h"
 #include "play/PlayProbe.h"
 #include "scenes/BaseLevelScene.h"

@@ -5,14 +5,14 @@
 #include <cmath>
 #include <sstream>
 
-#include "app/DataHelper.h"
-#include "app/ResManager.h"
+#include "services/DataHelper.h"
+#include "services/ResManager.h"
 #include "scenes/LevelScene.h"
 #include "scenes/LevelScene_1.h"
 #include "scenes/LevelScene_2.h"
 #include "slides/Course.h"
 #include "slides/CourseSlide.h"
-#include "sprites/GameDefines.h"
+#include "core/GameDefines.h"
 #include "sprites/ScenerySprites.h"
 #include "sprites/TomSprite.h"
 

@@ -3,7 +3,7 @@
 // touched; and plans that are not what they should be are refused by name.
 #include "game_test_support.h"
 
-#include "app/DataHelper.h"
+#include "services/DataHelper.h"
 #include "play/DemoPlayer.h"
 #include "app/GameApplication.h"
 #include "engine/platform.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <unistd.h>
 
-#include "app/ResManager.h"
-#include "app/SoundManager.h"
+#include "services/ResManager.h"
+#include "services/SoundManager.h"
 #include "scenes/LevelScene.h"
 
 namespace gametest {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/DataHelper.h"
+#include "services/DataHelper.h"
 #include "app/GameApplication.h"
 #include "engine/platform.h"
 #include "engine/scene_controller.h"

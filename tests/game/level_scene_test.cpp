@@ -2,9 +2,9 @@
 // on the real levels, headless, at a fixed frame.
 #include "game_test_support.h"
 
-#include "app/DataHelper.h"
-#include "app/ResManager.h"
-#include "app/SoundManager.h"
+#include "services/DataHelper.h"
+#include "services/ResManager.h"
+#include "services/SoundManager.h"
 #include "scenes/LevelScene.h"
 #include "scenes/LevelScene_1.h"
 #include "scenes/LevelScene_2.h"

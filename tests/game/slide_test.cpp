@@ -1,7 +1,7 @@
 // The slide template: what a slide holds, where, and what it animates.
 #include "game_test_support.h"
 
-#include "app/ResManager.h"
+#include "services/ResManager.h"
 #include "slides/CourseSlides.h"
 #include "slides/LayoutBuilder.h"
 #include "sprites/CandySprite.h"

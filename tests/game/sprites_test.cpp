@@ -5,7 +5,7 @@
 #include <limits>
 #include <set>
 
-#include "app/ResManager.h"
+#include "services/ResManager.h"
 #include "sprites/CandySprite.h"
 #include "sprites/ObstacleSprite.h"
 #include "sprites/ScenerySprites.h"

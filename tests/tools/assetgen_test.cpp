@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "sound.h"
 #include "engine/file_utils.h"
 #include "engine/sprite.h"

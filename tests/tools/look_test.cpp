@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/GameApplication.h"
-#include "app/GameConstants.h"
-#include "app/ResManager.h"
-#include "app/SoundManager.h"
-#include "app/TextFormat.h"
+#include "core/GameConstants.h"
+#include "services/ResManager.h"
+#include "services/SoundManager.h"
+#include "core/TextFormat.h"
 #include "engine/desktop.h"
 #include "engine/engine.h"
 #include "engine/platform.h"

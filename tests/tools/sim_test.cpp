@@ -31,7 +31,7 @@
 #include "slides/Course.h"
 #include "slides/CourseSlide.h"
 #include "sprites/ScenerySprites.h"
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "session.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "course.h"
 #include "scenes/BaseLevelScene.h"
 #include "session.h"
-#include "sprites/GameDefines.h"
+#include "core/GameDefines.h"
 #include "sprites/TomSprite.h"
 #include "viability.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "art.h"
 
 namespace assetgen {

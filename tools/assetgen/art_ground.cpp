@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "art.h"
 
 namespace assetgen {

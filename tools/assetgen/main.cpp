@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "art.h"
 #include "preview.h"
 #include "sheet.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <map>
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "art.h"
 
 namespace assetgen {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 
 namespace assetgen {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "scenes/BaseLevelScene.h"
 #include "slides/Course.h"
 #include "slides/CourseSlide.h"
-#include "sprites/GameDefines.h"
+#include "core/GameDefines.h"
 #include "sprites/TomSprite.h"
 
 namespace sim {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/DataHelper.h"
-#include "app/GameConstants.h"
+#include "services/DataHelper.h"
+#include "core/GameConstants.h"
 #include "commands.h"
 #include "course.h"
 #include "scenes/BaseLevelScene.h"

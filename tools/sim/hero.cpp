@@ -6,7 +6,7 @@
 
 #include "scenes/BaseLevelScene.h"
 #include "session.h"
-#include "sprites/GameDefines.h"
+#include "core/GameDefines.h"
 #include "sprites/TomSprite.h"
 
 namespace sim {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/GameConstants.h"
-#include "app/ResManager.h"
+#include "core/GameConstants.h"
+#include "services/ResManager.h"
 #include "commands.h"
 #include "course.h"
 #include "viability.h"

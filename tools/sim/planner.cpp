@@ -7,7 +7,7 @@
 #include <limits>
 #include <unordered_map>
 
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "scenes/BaseLevelScene.h"
 
 namespace sim {

@@ -6,16 +6,16 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/DataHelper.h"
+#include "services/DataHelper.h"
 #include "app/GameApplication.h"
 #include "engine/desktop.h"
 #include "engine/platform.h"
 #include "scenes/BaseLevelScene.h"
 #include "scenes/LevelScene.h"
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "engine/physics.h"
 #include "slides/CourseSlide.h"
-#include "sprites/GameDefines.h"
+#include "core/GameDefines.h"
 #include "sprites/ScenerySprites.h"
 #include "sprites/TomSprite.h"
 

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "scenes/BaseLevelScene.h"
-#include "sprites/GameDefines.h"
+#include "core/GameDefines.h"
 #include "sprites/TomSprite.h"
 
 namespace sim {

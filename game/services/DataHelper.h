@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "sprites/GameDefines.h"
+#include "core/GameDefines.h"
 
 class DataHelper {
 public:

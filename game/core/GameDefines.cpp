@@ -1,4 +1,4 @@
-#include "sprites/GameDefines.h"
+#include "core/GameDefines.h"
 
 #include "engine/physics.h"
 #include "engine/random.h"

@@ -1,10 +1,10 @@
-#include "app/ResManager.h"
+#include "services/ResManager.h"
 
 #include <new>
 
-#include "app/SoundManager.h"
 #include "engine/device.h"
 #include "engine/sprite.h"
+#include "services/SoundManager.h"
 
 namespace {
 

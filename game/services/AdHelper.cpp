@@ -1,4 +1,4 @@
-#include "app/AdHelper.h"
+#include "services/AdHelper.h"
 
 void AdHelper::show() {}
 void AdHelper::hide() {}

@@ -1,10 +1,10 @@
-#include "app/SoundManager.h"
+#include "services/SoundManager.h"
 
 #include <new>
 
-#include "app/DataHelper.h"
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 #include "engine/audio.h"
+#include "services/DataHelper.h"
 
 SoundManager* SoundManager::s_instance = nullptr;
 int SoundManager::s_clicksSpoken = 0;

@@ -1,4 +1,4 @@
-#include "app/GameConstants.h"
+#include "core/GameConstants.h"
 
 namespace {
 // The first slide number that lives in a level's second sheet.

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "app/GameConstants.h"
-#include "sprites/GameDefines.h"
+#include "core/GameConstants.h"
+#include "core/GameDefines.h"
 
 class ResManager {
 public:

@@ -1,4 +1,4 @@
-#include "app/DataHelper.h"
+#include "services/DataHelper.h"
 
 #include "engine/settings.h"
 
