@@ -21,7 +21,7 @@ void BM_BuildLevel(benchmark::State& state) {
     engine::SceneController::instance().end();
     // The sheets, and one build to warm up what a build touches.
     ResManager* res = ResManager::getInstance();
-    if (level == 1) res->cacheLevel_1(); else res->cacheLevel_2();
+    res->cacheLevel(level);
     if (!levels::levelOf(build(level))) {
         state.SkipWithError("the level could not be built");
         return;

@@ -96,8 +96,7 @@ int launch(int level, int width, int height) {
 int build(int level, bool fontsStarted) {
     bench::setUpGame("res_medium", 2.0f);
     ResManager* res = ResManager::getInstance();
-    res->cacheLevel_1();
-    res->cacheLevel_2();
+    for (int each = 1; each <= LEVEL_COUNT; ++each) res->cacheLevel(each);
     if (fontsStarted) engine::Label::createWithSystemFont("Level 1", 25);
     auto create = [&] { return level == 1 ? LevelScene_1::create() : LevelScene_2::create(); };
     Clock::time_point t = Clock::now();

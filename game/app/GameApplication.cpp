@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Levels.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
 #include "engine/scene.h"

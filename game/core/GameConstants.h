@@ -1,10 +1,8 @@
 #pragma once
 // The game's read-only constants: sizes, resource sets, colours, track lines,
-// and the names of the sprite sheets and of every frame. Frame and sheet
-// names are spelled here only and handed out by ResManager.
-
-#include <string>
-#include <vector>
+// and the names of the sprite sheets, of every common frame and of the
+// sounds. Frame and sheet names are spelled here only (the ground frames are
+// made from their level's row, core/Levels.h) and handed out by ResManager.
 
 #include "engine/math.h"
 
@@ -53,15 +51,6 @@ inline constexpr float SCENERY_REACH = 128.0f;
 /// The foundation picture's height: from its top at GROUND_LINE_Y + 1 (120)
 /// down to slide y -SCENERY_REACH - 2.
 inline constexpr float FOUNDATION_HEIGHT = GROUND_LINE_Y + 1.0f + SCENERY_REACH + 2.0f;
-/// Each level's ground has a look of its own, but the foundation picture
-/// under every slide is shared: a level's slides tint it by their level's
-/// colour here (white: as drawn), and the level's ground pictures settle into
-/// the same tone at their bottom edge. Level 2's earth is a dusky red-brown.
-inline constexpr engine::Color3B FOUNDATION_TINT_LEVEL_1{255, 255, 255};
-inline constexpr engine::Color3B FOUNDATION_TINT_LEVEL_2{196, 172, 228};
-inline constexpr engine::Color3B foundationTint(int level) {
-    return level == 2 ? FOUNDATION_TINT_LEVEL_2 : FOUNDATION_TINT_LEVEL_1;
-}
 
 // Sprite sheets.
 inline constexpr const char* SHEET_COMMON = "common.plist";
@@ -69,9 +58,6 @@ inline constexpr const char* SHEET_LEVEL_1_1 = "level_1_1.plist";
 inline constexpr const char* SHEET_LEVEL_1_2 = "level_1_2.plist";
 inline constexpr const char* SHEET_LEVEL_2_1 = "level_2_1.plist";
 inline constexpr const char* SHEET_LEVEL_2_2 = "level_2_2.plist";
-/// Every sheet the game may need, for the look at them all at the start.
-inline constexpr const char* SHEETS[] = {SHEET_COMMON, SHEET_LEVEL_1_1, SHEET_LEVEL_1_2, SHEET_LEVEL_2_1,
-                                         SHEET_LEVEL_2_2};
 
 // Frames of the common sheet.
 inline constexpr const char* FRAME_TOM = "res/common/tom.png";
@@ -113,16 +99,6 @@ inline constexpr const char* COMMON_FRAMES[] = {
     FRAME_FLAG_POLE, FRAME_CANDY_SCORE, FRAME_CANDY[0], FRAME_CANDY[1], FRAME_CANDY[2],
     FRAME_CANDY[3], FRAME_CANDY[4], FRAME_GROUND_FOUNDATION,
 };
-
-/// Number of slides of a level (32, 44; 0 for any other level).
-int levelSlideCount(int level);
-/// "res/level_1_1/ground_1_07.png" for level 1, number 7; empty out of range.
-std::string groundFrameName(int level, int number);
-/// The sheet that holds a ground frame ("level_1_1.plist" ...); empty out of range.
-std::string groundSheetName(int level, int number);
-/// The ground sheets of a level (1 or 2); none for another. A page may get
-/// those of a level that is not played first only after the start.
-std::vector<std::string> levelSheets(int level);
 
 // Sound effects.
 inline constexpr const char* SOUND_CLICK_BUTTON = "musics/speak_click_button.mp3";

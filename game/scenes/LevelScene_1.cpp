@@ -13,7 +13,7 @@ LevelScene_1::~LevelScene_1() = default;
 bool LevelScene_1::init(engine::PhysicsWorld* world) {
     if (!BaseLevelScene::init(world)) return false;
     // Without its ground pictures the course cannot be built: no slide is tried.
-    return getResManager()->cacheLevel_1() && levels::queueCourse(this, 1);
+    return getResManager()->cacheLevel(GAME_LEVEL_1) && levels::queueCourse(this, 1);
 }
 
 float LevelScene_1::getSpeed() { return 119.0f; }

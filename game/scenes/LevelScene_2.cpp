@@ -13,7 +13,7 @@ LevelScene_2::~LevelScene_2() = default;
 bool LevelScene_2::init(engine::PhysicsWorld* world) {
     if (!BaseLevelScene::init(world)) return false;
     // Without its ground pictures the course cannot be built: no slide is tried.
-    return getResManager()->cacheLevel_2() && levels::queueCourse(this, 2);
+    return getResManager()->cacheLevel(GAME_LEVEL_2) && levels::queueCourse(this, 2);
 }
 
 float LevelScene_2::getSpeed() { return 139.0f; }

@@ -120,14 +120,13 @@ bool ResManager::init() {
     return true;
 }
 
-bool ResManager::cacheLevel_1() {
+bool ResManager::cacheLevel(int level) {
+    const LevelFacts* facts = levelFacts(level);
+    if (!facts) return false;
     auto& cache = engine::SpriteFrameCache::instance();
-    return cache.addSpriteFramesWithFile(SHEET_LEVEL_1_1) && cache.addSpriteFramesWithFile(SHEET_LEVEL_1_2);
-}
-
-bool ResManager::cacheLevel_2() {
-    auto& cache = engine::SpriteFrameCache::instance();
-    return cache.addSpriteFramesWithFile(SHEET_LEVEL_2_1) && cache.addSpriteFramesWithFile(SHEET_LEVEL_2_2);
+    for (const char* sheet : facts->sheets)
+        if (!cache.addSpriteFramesWithFile(sheet)) return false;
+    return true;
 }
 
 std::string ResManager::getFrameNameButtonSound() const {

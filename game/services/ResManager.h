@@ -7,6 +7,7 @@
 
 #include "core/GameConstants.h"
 #include "core/GameDefines.h"
+#include "core/Levels.h"
 
 class ResManager {
 public:
@@ -15,9 +16,9 @@ public:
     virtual ~ResManager();
 
     /// Adds the two ground sheets of a level to the sprite-frame cache; false
-    /// when one of them cannot be added (the cache has said why).
-    bool cacheLevel_1();
-    bool cacheLevel_2();
+    /// when one of them cannot be added (the cache has said why) or the number
+    /// names no level.
+    bool cacheLevel(int level);
 
     // Frames.
     std::string getFrameNameTom() const { return FRAME_TOM; }
@@ -46,85 +47,10 @@ public:
     std::string getFrameNameCandyScore() const { return FRAME_CANDY_SCORE; }
     std::string getFrameNameGroundFoundation() const { return FRAME_GROUND_FOUNDATION; }
 
-    // One ground frame per slide: getFrameNameGround_1_01 ... getFrameNameGround_2_44.
+    // One ground frame per slide of the course list: getFrameNameGround_1_01 ... getFrameNameGround_2_44.
 #define PELMORA_GROUND_GETTER(L, NN) \
-    std::string getFrameNameGround_##L##_##NN() const { return groundFrameName(L, 1##NN - 100); }
-    PELMORA_GROUND_GETTER(1, 01)
-    PELMORA_GROUND_GETTER(1, 02)
-    PELMORA_GROUND_GETTER(1, 03)
-    PELMORA_GROUND_GETTER(1, 04)
-    PELMORA_GROUND_GETTER(1, 05)
-    PELMORA_GROUND_GETTER(1, 06)
-    PELMORA_GROUND_GETTER(1, 07)
-    PELMORA_GROUND_GETTER(1, 08)
-    PELMORA_GROUND_GETTER(1, 09)
-    PELMORA_GROUND_GETTER(1, 10)
-    PELMORA_GROUND_GETTER(1, 11)
-    PELMORA_GROUND_GETTER(1, 12)
-    PELMORA_GROUND_GETTER(1, 13)
-    PELMORA_GROUND_GETTER(1, 14)
-    PELMORA_GROUND_GETTER(1, 15)
-    PELMORA_GROUND_GETTER(1, 16)
-    PELMORA_GROUND_GETTER(1, 17)
-    PELMORA_GROUND_GETTER(1, 18)
-    PELMORA_GROUND_GETTER(1, 19)
-    PELMORA_GROUND_GETTER(1, 20)
-    PELMORA_GROUND_GETTER(1, 21)
-    PELMORA_GROUND_GETTER(1, 22)
-    PELMORA_GROUND_GETTER(1, 23)
-    PELMORA_GROUND_GETTER(1, 24)
-    PELMORA_GROUND_GETTER(1, 25)
-    PELMORA_GROUND_GETTER(1, 26)
-    PELMORA_GROUND_GETTER(1, 27)
-    PELMORA_GROUND_GETTER(1, 28)
-    PELMORA_GROUND_GETTER(1, 29)
-    PELMORA_GROUND_GETTER(1, 30)
-    PELMORA_GROUND_GETTER(1, 31)
-    PELMORA_GROUND_GETTER(1, 32)
-    PELMORA_GROUND_GETTER(2, 01)
-    PELMORA_GROUND_GETTER(2, 02)
-    PELMORA_GROUND_GETTER(2, 03)
-    PELMORA_GROUND_GETTER(2, 04)
-    PELMORA_GROUND_GETTER(2, 05)
-    PELMORA_GROUND_GETTER(2, 06)
-    PELMORA_GROUND_GETTER(2, 07)
-    PELMORA_GROUND_GETTER(2, 08)
-    PELMORA_GROUND_GETTER(2, 09)
-    PELMORA_GROUND_GETTER(2, 10)
-    PELMORA_GROUND_GETTER(2, 11)
-    PELMORA_GROUND_GETTER(2, 12)
-    PELMORA_GROUND_GETTER(2, 13)
-    PELMORA_GROUND_GETTER(2, 14)
-    PELMORA_GROUND_GETTER(2, 15)
-    PELMORA_GROUND_GETTER(2, 16)
-    PELMORA_GROUND_GETTER(2, 17)
-    PELMORA_GROUND_GETTER(2, 18)
-    PELMORA_GROUND_GETTER(2, 19)
-    PELMORA_GROUND_GETTER(2, 20)
-    PELMORA_GROUND_GETTER(2, 21)
-    PELMORA_GROUND_GETTER(2, 22)
-    PELMORA_GROUND_GETTER(2, 23)
-    PELMORA_GROUND_GETTER(2, 24)
-    PELMORA_GROUND_GETTER(2, 25)
-    PELMORA_GROUND_GETTER(2, 26)
-    PELMORA_GROUND_GETTER(2, 27)
-    PELMORA_GROUND_GETTER(2, 28)
-    PELMORA_GROUND_GETTER(2, 29)
-    PELMORA_GROUND_GETTER(2, 30)
-    PELMORA_GROUND_GETTER(2, 31)
-    PELMORA_GROUND_GETTER(2, 32)
-    PELMORA_GROUND_GETTER(2, 33)
-    PELMORA_GROUND_GETTER(2, 34)
-    PELMORA_GROUND_GETTER(2, 35)
-    PELMORA_GROUND_GETTER(2, 36)
-    PELMORA_GROUND_GETTER(2, 37)
-    PELMORA_GROUND_GETTER(2, 38)
-    PELMORA_GROUND_GETTER(2, 39)
-    PELMORA_GROUND_GETTER(2, 40)
-    PELMORA_GROUND_GETTER(2, 41)
-    PELMORA_GROUND_GETTER(2, 42)
-    PELMORA_GROUND_GETTER(2, 43)
-    PELMORA_GROUND_GETTER(2, 44)
+    std::string getFrameNameGround_##L##_##NN() const { return groundFrameName(L, PELMORA_SLIDE_NUMBER(NN)); }
+    PELMORA_COURSE_SLIDES(PELMORA_GROUND_GETTER);
 #undef PELMORA_GROUND_GETTER
 
     // Texts.

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/Levels.h"
 #include "services/ResManager.h"
 #include "slides/Slide.h"
 #include "slides/SlideLayout.h"
@@ -42,7 +43,8 @@ private:
     GroundSprite* _ground = nullptr;
 };
 
-// Declares Slide_L_NN (NN with two digits). The unit that defines the slide
+// Declares Slide_L_NN (NN with two digits); slides/CourseSlides.h declares
+// every slide of the course list with it. The unit that defines the slide
 // writes its layout() and then PELMORA_DEFINE_SLIDE(L, NN).
 #define PELMORA_DECLARE_SLIDE(L, NN)                     \
     class Slide_##L##_##NN final : public CourseSlide {  \
@@ -58,13 +60,12 @@ private:
         Slide_##L##_##NN() = default;                    \
     };
 
-// "1##NN - 100" reads a two-digit number such as 08 without taking it for octal.
 #define PELMORA_DEFINE_SLIDE(L, NN)                                                                  \
     Slide_##L##_##NN* Slide_##L##_##NN::create() {                                                   \
         auto* slide = new (std::nothrow) Slide_##L##_##NN();                                         \
         return engine::adoptCreated(slide, slide && slide->init());                                 \
     }                                                                                                \
     bool Slide_##L##_##NN::init() { return initWithLayout(layout(), &ResManager::getFrameNameGround_##L##_##NN); } \
-    int Slide_##L##_##NN::getSlideId() { return 100 * L + (1##NN - 100); }                          \
+    int Slide_##L##_##NN::getSlideId() { return 100 * L + PELMORA_SLIDE_NUMBER(NN); }               \
     void Slide_##L##_##NN::runAnimation() { runAnimatedPieces(); }                                   \
     void Slide_##L##_##NN::stopAnimation() { stopAnimatedPieces(); }

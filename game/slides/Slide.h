@@ -14,7 +14,7 @@ public:
     bool init() override;
 
     virtual ResManager* getResManager();
-    /// 100 x level + number: 101 .. 132, 201 .. 244.
+    /// 100 x level + number: 101 for Slide_1_01, 207 for Slide_2_07.
     virtual int getSlideId() = 0;
     /// Starts the slide's animated obstacles (when it wakes).
     virtual void runAnimation() = 0;

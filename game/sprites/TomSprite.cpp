@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Levels.h"
 #include "engine/action.h"
 #include "engine/physics.h"
 #include "services/ResManager.h"
@@ -22,11 +23,7 @@ bool TomSprite::init(GameLevel level) {
 }
 
 int TomSprite::getScoreLimited() {
-    switch (_level) {
-        case GAME_LEVEL_1: return 12;
-        case GAME_LEVEL_2: return 18;
-        default: return 0;
-    }
+    return candyCap(_level);
 }
 
 int TomSprite::countedCandies(int score) { return std::min(score, getScoreLimited()); }

@@ -30,7 +30,7 @@ public:
     virtual void blackout();
     using engine::Sprite::init;
     virtual bool init(GameLevel level);
-    /// Candies that count at most: 12 on level 1, 18 on level 2, 0 otherwise.
+    /// Candies that count at most: the level's expected candies (12, 18), 0 for no level.
     virtual int getScoreLimited();
     virtual void onBlackout();
 

@@ -1,16 +1,16 @@
 // The application shell: launch, texts in both languages, saved settings, sound.
 #include "game_test_support.h"
 
-#include "services/DataHelper.h"
 #include "app/GameApplication.h"
-#include "services/ResManager.h"
-#include "services/SoundManager.h"
 #include "core/TextFormat.h"
 #include "core/file_waits.h"
 #include "play/PlayProbe.h"
 #include "scenes/BaseLevelScene.h"
 #include "scenes/LevelScene.h"
 #include "scenes/LevelScene_1.h"
+#include "services/DataHelper.h"
+#include "services/ResManager.h"
+#include "services/SoundManager.h"
 #include "sprites/TomSprite.h"
 
 using namespace engine;

@@ -5,14 +5,15 @@
 #include <cmath>
 #include <sstream>
 
-#include "services/DataHelper.h"
-#include "services/ResManager.h"
+#include "core/GameDefines.h"
+#include "core/Levels.h"
 #include "scenes/LevelScene.h"
 #include "scenes/LevelScene_1.h"
 #include "scenes/LevelScene_2.h"
+#include "services/DataHelper.h"
+#include "services/ResManager.h"
 #include "slides/Course.h"
 #include "slides/CourseSlide.h"
-#include "core/GameDefines.h"
 #include "sprites/ScenerySprites.h"
 #include "sprites/TomSprite.h"
 
@@ -106,8 +107,8 @@ bool clockwiseConvex(const FloorPolygon& p) {
 class CourseFloorTest : public GameTest {};
 
 TEST_F(CourseFloorTest, EveryFloorKeepsTheRulesAndFitsItsPicture) {
-    ResManager::getInstance()->cacheLevel_1();
-    ResManager::getInstance()->cacheLevel_2();
+    ResManager::getInstance()->cacheLevel(1);
+    ResManager::getInstance()->cacheLevel(2);
     for (int level : {1, 2}) {
         std::istringstream counts(kShapeCounts[level - 1]);
         for (int n = 1; n <= levelSlideCount(level); ++n) {
@@ -219,7 +220,7 @@ TEST_F(CourseLevelTest, EverySlideCoversATallScreenWithSkyAndEarth) {
     // that far across its whole width, or the tall phone shows empty bands.
     const float top = DESIGN_SIZE.height + SCENERY_REACH, bottom = -SCENERY_REACH;
     for (int level = 1; level <= 2; ++level) {
-        level == 1 ? ResManager::getInstance()->cacheLevel_1() : ResManager::getInstance()->cacheLevel_2();
+        ResManager::getInstance()->cacheLevel(level);
         for (int n = 1; n <= levelSlideCount(level); ++n) {
             CourseSlide* slide = createCourseSlide(level, n);
             ASSERT_NE(slide, nullptr);

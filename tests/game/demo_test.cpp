@@ -3,11 +3,11 @@
 // touched; and plans that are not what they should be are refused by name.
 #include "game_test_support.h"
 
-#include "services/DataHelper.h"
-#include "play/DemoPlayer.h"
 #include "app/GameApplication.h"
 #include "engine/platform.h"
+#include "play/DemoPlayer.h"
 #include "scenes/BaseLevelScene.h"
+#include "services/DataHelper.h"
 
 using namespace engine;
 using gametest::GameTest;

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <unistd.h>
 
+#include "scenes/LevelScene.h"
 #include "services/ResManager.h"
 #include "services/SoundManager.h"
-#include "scenes/LevelScene.h"
 
 namespace gametest {
 

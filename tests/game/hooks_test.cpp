@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "services/DataHelper.h"
 #include "app/GameApplication.h"
 #include "engine/platform.h"
 #include "engine/scene_controller.h"
 #include "play/TestHooks.h"
 #include "scenes/BaseLevelScene.h"
+#include "services/DataHelper.h"
 
 using namespace engine;
 using gametest::GameTest;

@@ -46,7 +46,7 @@ class SlideTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        ResManager::getInstance()->cacheLevel_2();
+        ResManager::getInstance()->cacheLevel(2);
     }
 };
 
@@ -134,7 +134,7 @@ TEST_F(SlideTest, StartsAndStopsExactlyItsAnimatedPieces) {
 }
 
 TEST_F(SlideTest, IdsAndSizesOfTheCourseSlides) {
-    ResManager::getInstance()->cacheLevel_1();
+    ResManager::getInstance()->cacheLevel(1);
     EXPECT_EQ(Slide_2_07::create()->getSlideId(), 207);
     EXPECT_EQ(Slide_1_32::create()->getSlideId(), 132);
     EXPECT_EQ(Slide_1_08::create()->getSlideId(), 108);  // "08" is not octal
@@ -145,7 +145,7 @@ TEST_F(SlideTest, IdsAndSizesOfTheCourseSlides) {
     for (Node* child : s->getChildren()) EXPECT_EQ(child->getNumberOfRunningActions(), 0u);
     // The shared foundation takes each level's earth tone; level 1 draws it as it is.
     EXPECT_EQ(s->getGroundFoundation()->getColor(), (engine::Color3B{255, 255, 255}));
-    EXPECT_EQ(Slide_2_07::create()->getGroundFoundation()->getColor(), FOUNDATION_TINT_LEVEL_2);
+    EXPECT_EQ(Slide_2_07::create()->getGroundFoundation()->getColor(), (engine::Color3B{196, 172, 228}));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/GameConstants.h"
+#include "core/Levels.h"
 #include "sound.h"
 #include "engine/file_utils.h"
 #include "engine/sprite.h"

@@ -11,6 +11,7 @@
 
 #include "app/GameApplication.h"
 #include "core/GameConstants.h"
+#include "core/Levels.h"
 #include "services/ResManager.h"
 #include "services/SoundManager.h"
 #include "core/TextFormat.h"

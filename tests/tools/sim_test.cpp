@@ -32,6 +32,7 @@
 #include "slides/CourseSlide.h"
 #include "sprites/ScenerySprites.h"
 #include "core/GameConstants.h"
+#include "core/Levels.h"
 #include "session.h"
 
 namespace {

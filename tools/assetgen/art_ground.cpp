@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "core/GameConstants.h"
+#include "core/Levels.h"
 #include "art.h"
 
 namespace assetgen {

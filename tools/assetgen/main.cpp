@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/GameConstants.h"
+#include "core/Levels.h"
 #include "art.h"
 #include "preview.h"
 #include "sheet.h"

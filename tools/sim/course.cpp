@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/GameConstants.h"
+#include "core/Levels.h"
 #include "scenes/BaseLevelScene.h"
 #include "slides/Course.h"
 #include "slides/CourseSlide.h"

@@ -7,6 +7,7 @@
 #include "scenes/BaseLevelScene.h"
 #include "session.h"
 #include "core/GameDefines.h"
+#include "core/Levels.h"
 #include "sprites/TomSprite.h"
 
 namespace sim {
@@ -21,7 +22,7 @@ constexpr double kTimeEpsilon = 1e-6;         // the animations' "done" toleranc
 
 float HeroState::radiusPoints() const { return HeroModel::radius(scale); }
 
-HeroModel::HeroModel(int level, HeroFrame frame) : _cap(level == 2 ? 18 : 12), _frame(std::move(frame)) {}
+HeroModel::HeroModel(int level, HeroFrame frame) : _cap(candyCap(level)), _frame(std::move(frame)) {}
 
 engine::Vec2 HeroModel::poseCentre(engine::Vec2 position, float scale) const {
     // Node::getNodeToParentTransform and getNodeToWorldTransform, step by step.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "core/Levels.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ int horizon(const std::string& text) {
     return static_cast<int>(integer("--horizon", text, 0, 100000));
 }
 
-int level(const std::string& text) { return static_cast<int>(integer("--level", text, 1, 2)); }
+int level(const std::string& text) { return static_cast<int>(integer("--level", text, 1, LEVEL_COUNT)); }
 
 std::uint32_t seed(const std::string& text) {
     return static_cast<std::uint32_t>(integer("--seed", text, 0, 4294967295LL));

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/GameConstants.h"
+#include "core/Levels.h"
 #include "services/ResManager.h"
 #include "commands.h"
 #include "course.h"
@@ -114,10 +115,7 @@ int runMap(const MapOptions& o) {
     controller.setContentScaleFactor(1.0f);
     engine::FileUtils::instance().setSearchPaths({RESOURCE_SMALL.directory});
     ResManager* res = ResManager::getInstance();
-    if (o.level == 1)
-        res->cacheLevel_1();
-    else
-        res->cacheLevel_2();
+    res->cacheLevel(o.level);
     {
         engine::desktop::OffscreenView view(engine::Size(width, height));
         view.setClearColor(Color4B(COLOR_SCENE_BACKGROUND.r, COLOR_SCENE_BACKGROUND.g, COLOR_SCENE_BACKGROUND.b, 255));

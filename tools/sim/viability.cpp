@@ -10,6 +10,7 @@
 
 #include "scenes/BaseLevelScene.h"
 #include "core/GameDefines.h"
+#include "core/Levels.h"
 #include "sprites/TomSprite.h"
 
 namespace sim {
@@ -188,7 +189,7 @@ void Viability::start(const CourseRecord& record, int fromAge, int lastAge) {
     _beyond = nullptr;
     _fromAge = std::max(0, fromAge);
     _lastAge = std::min(lastAge, record.lastAge);
-    _cap = record.level == 2 ? 18 : 12;
+    _cap = candyCap(record.level);
 }
 
 void Viability::build(const CourseRecord& record, float margin, int fromAge, int lockFrames, int fromScore,
