@@ -8,13 +8,11 @@
 #include "engine/scene.h"
 #include "engine/scene_controller.h"
 #include "scenes/LevelScene.h"
-#include "scenes/LevelScene_1.h"
-#include "scenes/LevelScene_2.h"
 #include "support/alloc_counter.h"
 
 namespace {
 
-engine::Scene* build(int level) { return level == 1 ? LevelScene_1::create() : LevelScene_2::create(); }
+engine::Scene* build(int level) { return levels::createScene(level); }
 
 void BM_BuildLevel(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));

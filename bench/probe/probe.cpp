@@ -29,8 +29,6 @@
 #include "engine/platform.h"
 #include "engine/engine.h"
 #include "scenes/LevelScene.h"
-#include "scenes/LevelScene_1.h"
-#include "scenes/LevelScene_2.h"
 #include "support/bench_game.h"
 
 namespace {
@@ -98,7 +96,7 @@ int build(int level, bool fontsStarted) {
     ResManager* res = ResManager::getInstance();
     for (int each = 1; each <= LEVEL_COUNT; ++each) res->cacheLevel(each);
     if (fontsStarted) engine::Label::createWithSystemFont("Level 1", 25);
-    auto create = [&] { return level == 1 ? LevelScene_1::create() : LevelScene_2::create(); };
+    auto create = [&] { return levels::createScene(level); };
     Clock::time_point t = Clock::now();
     engine::Scene* first = create();
     const double cold = msSince(t);

@@ -14,8 +14,6 @@
 #include "engine/platform.h"
 #include "scenes/BaseLevelScene.h"
 #include "scenes/LevelScene.h"
-#include "scenes/LevelScene_1.h"
-#include "scenes/LevelScene_2.h"
 #include "slides/Slide.h"
 #include "sprites/ObstacleSprite.h"
 #include "sprites/TomSprite.h"
@@ -75,7 +73,7 @@ BaseLevelScene* runLevel(int number) {
     controller.end();
     engine::ReleasePool::instance().drain();
     engine::Random::seed(kSeed);
-    engine::Scene* scene = number == 1 ? LevelScene_1::create() : LevelScene_2::create();
+    engine::Scene* scene = levels::createScene(number);
     BaseLevelScene* level = levels::levelOf(scene);
     if (!level) {
         std::fprintf(stderr, "bench: level %d could not be built (assets at %s)\n", number, assetRoot().c_str());

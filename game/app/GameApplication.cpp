@@ -11,8 +11,6 @@
 #include "play/DemoPlayer.h"
 #include "play/TestHooks.h"
 #include "scenes/LevelScene.h"
-#include "scenes/LevelScene_1.h"
-#include "scenes/LevelScene_2.h"
 #include "services/DataHelper.h"
 
 engine::platform::Config GameApplication::platformConfig() {
@@ -111,7 +109,8 @@ bool GameApplication::onLaunch() {
     // The game playing itself starts with level 1 and seeds its course here.
     const int demoLevel = DemoPlayer::startIfAsked();
     const int firstLevel = demoLevel ? demoLevel : askedLevel;
-    const int level = firstLevel == 1 || firstLevel == 2 ? firstLevel : DataHelper::getLevel() == GAME_LEVEL_2 ? 2 : 1;
+    const int saved = DataHelper::getLevel();
+    const int level = isLevel(firstLevel) ? firstLevel : isLevel(saved) ? saved : GAME_LEVEL_1;
 
     // 8. Frame loop settings.
     controller.setDisplayStats(false);
@@ -123,7 +122,7 @@ bool GameApplication::onLaunch() {
     // has said which) stops the start-up instead of showing an empty screen.
     levels::whenSheetsHere(level, [level] {
         auto& controller = engine::SceneController::instance();
-        engine::Scene* scene = level == 2 ? LevelScene_2::create() : LevelScene_1::create();
+        engine::Scene* scene = levels::createScene(level);
         if (!levels::levelOf(scene)) {
             controller.fail(levels::cannotBuild(level));
             return;

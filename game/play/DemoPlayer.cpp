@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "core/Levels.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
 #include "play/PlayProbe.h"
@@ -16,7 +17,7 @@ namespace {
 
 struct State {
     bool on = false;
-    DemoPlayer::Plan plans[2];
+    DemoPlayer::Plan plans[LEVEL_COUNT];  // by level, from 1
     scripted::LevelWatch watch;
     const BaseLevelScene* ended = nullptr;  // identity only: the level whose message has been seen
     int messageFrames = 0;                   // frames since that message was fully shown
@@ -89,7 +90,7 @@ bool DemoPlayer::isOn() { return state().on; }
 
 bool DemoPlayer::turnOn(std::string& error) {
     State& s = state();
-    for (int level : {1, 2}) {
+    for (int level = 1; level <= LEVEL_COUNT; ++level) {
         const std::string name = planName(level);
         const std::string path = engine::FileUtils::instance().fullPathForFilename(name);
         const auto text = path.empty() ? std::nullopt : engine::FileUtils::readFile(path);
@@ -164,7 +165,7 @@ void DemoPlayer::beforeStep() {
     BaseLevelScene* level = scripted::shownLevel();
     if (!s.on || !level) return;
     const int coming = s.watch.levelAge() + 1;  // the frame about to run
-    const Plan& plan = s.plans[level->getGameLevel() == GAME_LEVEL_2 ? 1 : 0];
+    const Plan& plan = s.plans[level->getGameLevel() - 1];
     const int gameState = level->getGameState();
     if (gameState == GAME_STATE_READY) {
         if (coming == plan.press) scripted::pressNext(scripted::tipStartButton());
@@ -180,7 +181,7 @@ void DemoPlayer::beforeStep() {
         // On to the next level after a win, the same one again after a loss;
         // its course is the one its plan was made on.
         const bool won = gameState == GAME_STATE_WON_LEVEL || gameState == GAME_STATE_WON_FINAL;
-        const int next = won ? (level->getGameLevel() == GAME_LEVEL_1 ? 2 : 1) : level->getGameLevel();
+        const int next = won ? level->getNextGameLevel() : level->getGameLevel();
         if (engine::Node* button = scripted::messageButton()) {
             const std::uint32_t seed = seedOf(next);
             engine::SceneController::instance().queueInput([seed] { engine::Random::seed(seed); });

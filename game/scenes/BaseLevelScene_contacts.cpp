@@ -1,4 +1,5 @@
 // Contacts and the end of a run.
+#include "core/Levels.h"
 #include "engine/action.h"
 #include "engine/physics.h"
 #include "scenes/BaseLevelScene.h"
@@ -71,7 +72,8 @@ void BaseLevelScene::onContact(TomSprite*, FlagSprite* flag) {
     if (_score < getExpectedCandy()) {
         _gameState = GAME_STATE_LOST_CANDY;
     } else {
-        _gameState = getGameLevel() == GAME_LEVEL_2 ? GAME_STATE_WON_FINAL : GAME_STATE_WON_LEVEL;
+        // Winning the last level wins the game.
+        _gameState = getGameLevel() == LEVEL_COUNT ? GAME_STATE_WON_FINAL : GAME_STATE_WON_LEVEL;
         DataHelper::setLevel(getNextGameLevel());
     }
     if (!flag) {

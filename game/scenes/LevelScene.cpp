@@ -1,21 +1,50 @@
 #include "scenes/LevelScene.h"
 
 #include "core/GameConstants.h"
-#include "core/Levels.h"
 #include "engine/file_utils.h"
 #include "engine/platform.h"
 #include "engine/scene_controller.h"
 #include "engine/sprite.h"
-#include "scenes/BaseLevelScene.h"
+#include "scenes/LevelScene_1.h"
+#include "scenes/LevelScene_2.h"
+#include "services/ResManager.h"
 #include "slides/Course.h"
 #include "slides/CourseSlide.h"
 
+// --- the level of a row ---------------------------------------------------------
+
+const LevelFacts& LevelScene::facts() { return *levelFacts(getGameLevel()); }
+
+bool LevelScene::init(engine::PhysicsWorld* world) {
+    if (!BaseLevelScene::init(world)) return false;
+    return getResManager()->cacheLevel(getGameLevel()) && levels::queueCourse(this, facts());
+}
+
+float LevelScene::getSpeed() { return facts().speed; }
+int LevelScene::getExpectedKm() { return facts().expectedKm; }
+int LevelScene::getExpectedCandy() { return facts().expectedCandy; }
+int LevelScene::getProgressMaxValue() { return levels::progressMaxValue(facts().slides); }
+GameLevel LevelScene::getNextGameLevel() { return facts().next; }
+
+void LevelScene::retry() { levels::fadeTo(getGameLevel()); }
+
+void LevelScene::nextLevel() { levels::fadeTo(getNextGameLevel()); }
+
+// --- making, queueing, replacing ------------------------------------------------
+
 namespace levels {
 
-bool queueCourse(BaseLevelScene* level, int levelNumber) {
-    const int slides = levelSlideCount(levelNumber);
-    for (int n = 1; n <= slides; ++n) {
-        CourseSlide* slide = createCourseSlide(levelNumber, n);
+engine::Scene* createScene(int level) {
+    switch (level) {
+        case GAME_LEVEL_1: return LevelScene_1::create();
+        case GAME_LEVEL_2: return LevelScene_2::create();
+        default: return nullptr;
+    }
+}
+
+bool queueCourse(BaseLevelScene* level, const LevelFacts& facts) {
+    for (int n = 1; n <= facts.slides; ++n) {
+        CourseSlide* slide = createCourseSlide(facts.level, n);
         if (!slide) return false;
         level->pushBackSleepingSlide(slide);
     }
@@ -39,15 +68,15 @@ void whenSheetsHere(int levelNumber, std::function<void()> then) {
     engine::platform::awaitFiles(levelSheets(levelNumber), std::move(then));
 }
 
-void fadeTo(int levelNumber, engine::Scene* (*create)()) {
+void fadeTo(int levelNumber) {
     // Asked again while the sheets are on their way (a second press): one fade.
     static bool asked = false;
     if (asked) return;
     asked = true;
-    whenSheetsHere(levelNumber, [levelNumber, create] {
+    whenSheetsHere(levelNumber, [levelNumber] {
         asked = false;
         auto& controller = engine::SceneController::instance();
-        engine::Scene* next = create();
+        engine::Scene* next = createScene(levelNumber);
         if (!levelOf(next)) {
             controller.fail(cannotBuild(levelNumber));
             return;

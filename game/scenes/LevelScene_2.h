@@ -1,29 +1,6 @@
 #pragma once
-// Level 2: its numbers, its course, and where its buttons lead.
+// Level 2: its row of the level table (core/Levels.h).
 
-#include "scenes/BaseLevelScene.h"
+#include "scenes/LevelScene.h"
 
-namespace engine {
-class Scene;
-}
-
-class LevelScene_2 : public BaseLevelScene {
-public:
-    /// A new scene holding a fresh level 2 (the scene is returned even if the level could not be built).
-    static engine::Scene* create();
-    ~LevelScene_2() override;
-
-    using BaseLevelScene::init;
-    bool init(engine::PhysicsWorld* world) override;
-    float getSpeed() override;
-    int getExpectedKm() override;
-    int getExpectedCandy() override;
-    int getProgressMaxValue() override;
-    GameLevel getGameLevel() override;
-    GameLevel getNextGameLevel() override;
-    void retry() override;
-    void nextLevel() override;
-
-    // Public so that the scene can be built in zeroed memory.
-    LevelScene_2() = default;
-};
+class LevelScene_2 final : public LevelSceneOf<LevelScene_2, GAME_LEVEL_2> {};

@@ -2,12 +2,12 @@
 // on the real levels, headless, at a fixed frame.
 #include "game_test_support.h"
 
-#include "services/DataHelper.h"
-#include "services/ResManager.h"
-#include "services/SoundManager.h"
 #include "scenes/LevelScene.h"
 #include "scenes/LevelScene_1.h"
 #include "scenes/LevelScene_2.h"
+#include "services/DataHelper.h"
+#include "services/ResManager.h"
+#include "services/SoundManager.h"
 #include "slides/Slide.h"
 #include "sprites/CandySprite.h"
 #include "sprites/ObstacleSprite.h"
@@ -139,18 +139,28 @@ TEST_F(LevelSceneTest, TipDialogRowsAndButton) {
 }
 
 TEST_F(LevelSceneTest, AFrameMovesTheCourseAndFillsTheBar) {
-    launch(1);
-    ASSERT_EQ(level->getAwakeSlides().size(), 3u);
-    startRun();
-    level->update(0.5f);
-    const std::vector<float> xs = {level->getAwakeSlides().at(0)->getPositionX(),
-                                   level->getAwakeSlides().at(1)->getPositionX(),
-                                   level->getAwakeSlides().at(2)->getPositionX()};
-    EXPECT_EQ(xs, (std::vector<float>{-59.5f, 324.5f, 708.5f}));
-    EXPECT_FLOAT_EQ(level->getProgress(), 59.5f);
-    EXPECT_EQ(level->getProgressSlider()->getValue(), 59);
-    level->updateGameProgress(1.49f);  // 60.99 shows 60
-    EXPECT_EQ(level->getProgressSlider()->getValue(), 60);
+    // Half a second at each level's speed: 119 and 139 points a second.
+    struct Case {
+        int level;
+        float moved;
+    } cases[] = {{1, 59.5f}, {2, 69.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        SceneController::instance().reset();
+        launch(c.level);
+        ASSERT_EQ(level->getAwakeSlides().size(), 3u);
+        startRun();
+        level->update(0.5f);
+        const std::vector<float> xs = {level->getAwakeSlides().at(0)->getPositionX(),
+                                       level->getAwakeSlides().at(1)->getPositionX(),
+                                       level->getAwakeSlides().at(2)->getPositionX()};
+        EXPECT_EQ(xs, (std::vector<float>{-c.moved, 384.0f - c.moved, 768.0f - c.moved}));
+        EXPECT_FLOAT_EQ(level->getProgress(), c.moved);
+        const int shown = static_cast<int>(c.moved);
+        EXPECT_EQ(level->getProgressSlider()->getValue(), shown);
+        level->updateGameProgress(1.49f);  // 59.5 + 1.49 shows 60: the bar rounds down
+        EXPECT_EQ(level->getProgressSlider()->getValue(), shown + 1);
+    }
 }
 
 TEST_F(LevelSceneTest, TheFrontSlideLeavesAtExactlyMinusItsWidth) {
