@@ -43,8 +43,9 @@ int main(int argc, char** argv) {
     if (!unknown.empty())
         engine::logWarning("main", std::string(unknownCount == 1 ? "unknown argument " : "unknown arguments ") + unknown +
                                        " ignored (pelmora --help lists the options)");
-    engine::logDebug("main", "Pelmora starting");
+    // The debug lines are on once the platform has read PELMORA_DEBUG.
     if (!engine::platform::install(GameApplication::platformConfig())) return 1;
+    engine::logDebug("main", "Pelmora starting");
     if (demo) {
         auto parameters = engine::platform::parameters();
         parameters.insert_or_assign(std::string("demo"), std::string(1, '1'));

@@ -206,7 +206,7 @@
   // --- the test hooks --------------------------------------------------------
   function probe(name) {
     if (!window.Module || !Module.calledRun || !Module.ccall) return null;
-    return JSON.parse(Module.ccall('pelmora_probe', 'string', ['string'], [name]));
+    return JSON.parse(Module.ccall('engine_probe', 'string', ['string'], [name]));
   }
   function toCss(frame, r) {
     var rect = canvas.getBoundingClientRect();
@@ -234,7 +234,7 @@
     // Whether a change of the settings is still being written to the browser's
     // storage: a reload before it is done loses it (the browser aborts the write).
     saving: function () {
-      var s = window.Module && Module.pelmoraStorage;
+      var s = window.Module && Module.engineStorage;
       return !!(s && (s.saving || s.again));
     },
     probe: probe,
@@ -284,9 +284,9 @@
                                     e.target === document.documentElement);
   }
   function toGame(phase, e) {
-    if (!window.Module || !Module._pelmora_page_touch) return;
+    if (!window.Module || !Module._engine_page_touch) return;
     var rect = canvas.getBoundingClientRect();
-    Module._pelmora_page_touch(phase, e.clientX - rect.left, e.clientY - rect.top);
+    Module._engine_page_touch(phase, e.clientX - rect.left, e.clientY - rect.top);
   }
   document.addEventListener('pointerdown', function (e) {
     if (margin !== null || !besideColumn(e) || (e.pointerType === 'mouse' && e.button !== 0)) return;
@@ -313,7 +313,7 @@
   // drawn and the page is idle, ahead of the other sets, and put into the
   // game's file system; a game that asks for one of its files sooner (a saved
   // level 2, level=2, level 1 won fast) has it fetched at once and waits
-  // behind the loading bar (Module.pelmoraWant, asked by the back end every
+  // behind the loading bar (Module.pageWant, asked by the back end every
   // display frame while it waits). A package is written whole, so that a
   // sheet's description there means its picture is too.
   var laterSet = null;   // { name, files, state: null/'fetching'/'here'/'failed'/'never', wanted, job }
@@ -482,7 +482,7 @@
     window.Module = {
       canvas: canvas,
       wasmBinary: got[0],
-      pelmoraParameters: parameters,
+      pageParameters: parameters,
       getPreloadedPackage: function (name) {
         var buffer = preloaded[name];
         delete preloaded[name];
@@ -494,10 +494,10 @@
       setStatus: function () {},
       onAbort: function (what) { fail('stopped', String(what)); },
       // The back end names what the player reads by its key in texts.js.
-      pelmoraFail: function (key, detail) { fail(key, detail); },
-      pelmoraNotice: notice,
-      pelmoraWant: want,
-      pelmoraStarted: function () {
+      pageFail: function (key, detail) { fail(key, detail); },
+      pageNotice: notice,
+      pageWant: want,
+      pageStarted: function () {
         requestAnimationFrame(function () {
           loading.style.display = 'none';
           window.pelmora.firstFrameMs = performance.now();  // since the navigation started

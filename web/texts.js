@@ -1,7 +1,7 @@
 // Every text that the page and the game's web back end show the player, in
 // English and Chinese: the one table. The loader and offline.js take their
 // words from here, and the back end names a text by its key (it calls the
-// loader's pelmoraFail and pelmoraNotice with one), so that nothing the
+// loader's pageFail and pageNotice with one), so that nothing the
 // player reads is spelled anywhere else.
 //
 // The language is chosen as the game chooses its own: the first of the

@@ -22,7 +22,11 @@ engine::platform::Config GameApplication::platformConfig() {
     // Latin in DejaVu Sans (its condensed face: the longest lines at size 25
     // must fit the 384-point panels), Chinese in WenQuanYi Micro Hei.
     config.fontFamilies = {"DejaVu Sans Condensed", "DejaVu Sans", "WenQuanYi Micro Hei"};
+    config.fontInstallHint = "install fonts-dejavu-core, fonts-dejavu-extra and fonts-wqy-microhei";
     config.settingsFile = "settings.txt";
+    // Every settings file the game has written starts so.
+    config.settingsHeader = "pelmora-settings 1";
+    config.debugVariable = "PELMORA_DEBUG";
     // The page's background around the play area is the same night blue.
     config.surroundColor = COLOR_SURROUND;
     config.returnHint = {{"en", "Tap to go on"}, {"zh", "点击继续"}};

@@ -13,22 +13,29 @@ using namespace desktoptest;
 
 namespace {
 
-TEST(DesktopWindowSize, PortraitNineBySixteenWithinTheUsableArea) {
+TEST(DesktopWindowSize, TheDesignsShapeWithinTheUsableArea) {
     struct Case {
-        Size usable, expected;
+        Size usable, design, expected;
     };
     const Case cases[] = {
-        {{1920, 1040}, {468, 832}},   // a landscape desktop: 80% of the height
-        {{2560, 1400}, {630, 1120}},
-        {{1080, 1880}, {846, 1504}},  // a portrait screen
-        {{500, 1600}, {500, 888}},    // narrow: the width limits
+        {{1920, 1040}, {360, 640}, {468, 832}},  // a landscape desktop: 80% of the height
+        {{2560, 1400}, {360, 640}, {630, 1120}},
+        {{1080, 1880}, {360, 640}, {846, 1504}},  // a portrait screen
+        {{500, 1600}, {360, 640}, {500, 888}},    // narrow: the width limits
+        {{2560, 1400}, {384, 682}, {631, 1120}},  // a design a little wider than 9:16
+        {{1920, 1040}, {600, 800}, {624, 832}},   // 3:4
+        {{1000, 1600}, {800, 600}, {1000, 750}},  // a landscape design on a portrait screen
+        {{0, 0}, {360, 640}, {576, 1024}},        // a display that tells nothing: a phone's
     };
     for (const Case& c : cases) {
-        const Size got = desktop::chooseWindowSize(c.usable);
-        EXPECT_EQ(got, c.expected) << c.usable.width << "x" << c.usable.height;
-        EXPECT_LE(got.width, c.usable.width);
-        EXPECT_LE(got.height, c.usable.height);
-        EXPECT_NEAR(got.width / got.height, 9.0 / 16.0, 0.01);
+        const Size got = desktop::chooseWindowSize(c.usable, c.design);
+        EXPECT_EQ(got, c.expected) << c.usable.width << "x" << c.usable.height << " for " << c.design.width << "x"
+                                   << c.design.height;
+        if (c.usable.width > 0) {
+            EXPECT_LE(got.width, c.usable.width);
+            EXPECT_LE(got.height, c.usable.height);
+        }
+        EXPECT_NEAR(got.width / got.height, c.design.width / c.design.height, 0.01);
     }
 }
 
@@ -63,6 +70,7 @@ TEST(DesktopInputMapping, WindowPointsMapToDesignPointsThroughFillAndCrop) {
         // The controller's own viewport agrees with ours.
         SceneController& controller = SceneController::instance();
         controller.reset();
+        controller.setDesignResolutionSize(384, 682, ResolutionPolicy::FILL_AND_CROP);
         controller.setView(std::make_unique<HeadlessView>(c.pixels));
         const Viewport theirs = controller.getViewport();
         EXPECT_FLOAT_EQ(theirs.scale, viewport.scale);
@@ -80,6 +88,7 @@ class InputTest : public DesktopTest {
 protected:
     void SetUp() override {
         DesktopTest::SetUp();
+        SceneController::instance().setDesignResolutionSize(384, 682, ResolutionPolicy::FILL_AND_CROP);
         SceneController::instance().setView(std::make_unique<HeadlessView>(Size(384, 682)));
         _scene = Scene::create();
         SceneController::instance().runWithScene(_scene);

@@ -178,7 +178,9 @@ TEST_F(ResourcesTest, SettingsSurviveARestartAndBadFilesReadAsDefaults) {
     // Every broken file is kept under a name of its own; the newest few stay.
     const std::string good = *FileUtils::readFile(store.filePath());
     const std::vector<std::string> bad = {good.substr(0, good.size() / 2), "level=2\n", "\x89PNG\r\n", "",
-                                          good.substr(1), "pelmora-settings 1\n", good + "x"};
+                                          good.substr(1), "settings 1\n", good + "x",
+                                          // whole and sound, but another application's
+                                          SettingsStore::serialize("another-game 1", {{"level", "i:2"}})};
     ASSERT_GT(bad.size(), static_cast<std::size_t>(SettingsStore::kKeptBrokenFiles));
     for (const std::string& text : bad) {
         std::ofstream(store.filePath(), std::ios::binary | std::ios::trunc) << text;
@@ -223,8 +225,8 @@ TEST_F(ResourcesTest, SettingsReadTheSameWithAnEditorsLineEndsAndByteOrderMark) 
     }
     // A lone carriage return, or a mark in the middle, is still not the file.
     std::map<std::string, std::string> values;
-    EXPECT_FALSE(SettingsStore::parse(lf.substr(0, 5) + "\r" + lf.substr(5), values));
-    EXPECT_FALSE(SettingsStore::parse(lf.substr(0, 5) + bom + lf.substr(5), values));
+    EXPECT_FALSE(SettingsStore::parse(SettingsStore::kDefaultHeader, lf.substr(0, 5) + "\r" + lf.substr(5), values));
+    EXPECT_FALSE(SettingsStore::parse(SettingsStore::kDefaultHeader, lf.substr(0, 5) + bom + lf.substr(5), values));
     store.setFolder("/nonexistent-root-folder/x");
 }
 
@@ -397,7 +399,7 @@ TEST_F(ResourcesTest, SettingsFileIsNeverBrokenByAKill) {
         const std::optional<std::string> text = FileUtils::readFile(store.filePath());
         ASSERT_TRUE(text);
         std::map<std::string, std::string> values;
-        ASSERT_TRUE(SettingsStore::parse(*text, values)) << "round " << round;
+        ASSERT_TRUE(SettingsStore::parse(SettingsStore::kDefaultHeader, *text, values)) << "round " << round;
         const int counter = store.getInt("counter", -1);
         EXPECT_EQ(store.getInt("level", 0), counter % 2 + 1);
     }

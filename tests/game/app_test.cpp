@@ -1,6 +1,8 @@
 // The application shell: launch, texts in both languages, saved settings, sound.
 #include "game_test_support.h"
 
+#include <fstream>
+
 #include "app/GameApplication.h"
 #include "core/TextFormat.h"
 #include "core/file_waits.h"
@@ -394,6 +396,21 @@ TEST_F(AppTest, SettingsDefaultsSurviveARestartAndTheSoundButtonFollowsAtOnce) {
     SoundManager::getInstance()->setSilent(false);
     SoundManager::getInstance()->speakScoring();
     EXPECT_EQ(sounds(), std::vector<std::string>{"musics/speak_scoring.mp3"});
+}
+
+TEST_F(AppTest, ASettingsFileOfEarlierVersionsReadsAndIsWrittenAgainByteForByte) {
+    // The bytes the game has always written for level 2 with the sound off.
+    const std::string kept = "pelmora-settings 1\ni level 2\nb silent 1\nend 5beb2fbd\n";
+    SettingsStore& store = SettingsStore::instance();
+    std::filesystem::create_directories(store.getFolder());
+    std::ofstream(store.filePath(), std::ios::binary) << kept;
+    restartManagers();
+    EXPECT_TRUE(DataHelper::getSilent());
+    EXPECT_EQ(DataHelper::getLevel(), 2);
+    std::filesystem::remove(store.filePath());
+    DataHelper::setSilent(true);
+    DataHelper::setLevel(GAME_LEVEL_2);
+    EXPECT_EQ(FileUtils::readFile(store.filePath()).value_or(""), kept);
 }
 
 TEST_F(AppTest, SoundManagerPreloadsTheFourEffectsInOrder) {

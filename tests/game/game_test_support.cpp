@@ -3,6 +3,7 @@
 #include <cmath>
 #include <unistd.h>
 
+#include "app/GameApplication.h"
 #include "scenes/LevelScene.h"
 #include "services/ResManager.h"
 #include "services/SoundManager.h"
@@ -10,7 +11,11 @@
 namespace gametest {
 
 void GameTest::SetUp() {
+    // What the platform takes from the game's config when it is installed.
+    const engine::platform::Config config = GameApplication::platformConfig();
+    engine::SceneController::instance().setDefaultDesignSize(config.designSize);
     engine::SceneController::instance().reset();
+    engine::SettingsStore::instance().setHeader(config.settingsHeader);
     engine::FileUtils::instance().setAssetRoot(PELMORA_TEST_ASSETS);
     engine::FileUtils::instance().setSearchPaths({"res_small"});
     _settings = std::filesystem::temp_directory_path() /
@@ -28,6 +33,7 @@ void GameTest::SetUp() {
 
 void GameTest::TearDown() {
     engine::SceneController::instance().reset();
+    engine::SettingsStore::instance().setHeader(engine::SettingsStore::kDefaultHeader);
     engine::ReleasePool::instance().drain();
     engine::Device::setLanguageOverride("");
     std::error_code ec;

@@ -24,7 +24,7 @@ test('every effect plays from its first sample to its last, whatever the decoder
   // 3 ms of the span's start, never before it, and nothing audible (a
   // fiftieth) after its end. (A decoder that keeps the encoder's delay also
   // keeps a faint pre-echo of the first sound in it.)
-  const found = await tab.evaluate(() => window.Module.pelmoraAudio.effects.map((e) => {
+  const found = await tab.evaluate(() => window.Module.engineAudio.effects.map((e) => {
     const data = e.buffer.getChannelData(0);
     let peak = 0;
     for (let i = 0; i < data.length; i++) peak = Math.max(peak, Math.abs(data[i]));
@@ -60,7 +60,7 @@ test('a decoder that keeps the encoder\'s delay and padding in gets them cut off
   // same, and what it cuts out must be the very sound it plays from the
   // file as it is.
   const found = await tab.evaluate(async () => {
-    const audio = window.Module.pelmoraAudio;
+    const audio = window.Module.engineAudio;
     const out = [];
     for (const e of audio.effects) {
       const bytes = e.bytes.slice();
@@ -100,7 +100,7 @@ test('the limiter lets one effect through as it is and keeps a pile of them unde
   // three times over at full gain, 20 ms apart; the click alone, and panned
   // hard right.
   const peaks = await tab.evaluate(async () => {
-    const audio = window.Module.pelmoraAudio;
+    const audio = window.Module.engineAudio;
     const rate = audio.effects[0].buffer.sampleRate;
     const peak = (buffer, channel) => {
       let p = 0;
@@ -138,7 +138,7 @@ test('the limiter lets one effect through as it is and keeps a pile of them unde
 // sound device (as a test machine may be) never lets a context run, so the
 // tests look at the asking, and at the state only where it can change.
 const recordContext = (tab) => tab.evaluate(() => {
-  const ctx = window.Module.pelmoraAudio.ctx;
+  const ctx = window.Module.engineAudio.ctx;
   window.contextCalls = [];
   for (const name of ['resume', 'suspend']) {
     const real = ctx[name].bind(ctx);
@@ -151,7 +151,7 @@ const contextCalls = (tab) => tab.evaluate(() => window.contextCalls);
 // device some never settle it.
 async function waitingForAGesture(tab) {
   const first = await tab.evaluate(() => {
-    const ctx = window.Module.pelmoraAudio.ctx;
+    const ctx = window.Module.engineAudio.ctx;
     if (ctx.state === 'running') ctx.suspend();
     return ctx.state;
   });

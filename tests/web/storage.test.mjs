@@ -114,7 +114,7 @@ test('every stored record of a wrong shape is kept aside; the game goes on with 
   let s = await tab.reload();
   assert.equal(s.silent, false, 'the settings record was wrong: the defaults');
   assert.equal(await notice(tab), '', 'nothing to say to the player');
-  const kept = await tab.evaluate(() => window.Module.pelmoraStorage.keptAside);
+  const kept = await tab.evaluate(() => window.Module.engineStorage.keptAside);
   assert.equal(kept.length, Object.keys(wrong).length, `every wrong record kept aside: ${JSON.stringify(kept)}`);
   let stored = await tab.evaluate(storedRecords);
   for (const key of Object.keys(wrong)) assert.equal(stored[key], undefined, `${key} (${wrong[key]}) is still in place`);

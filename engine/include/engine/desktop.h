@@ -17,9 +17,9 @@ class Node;
 namespace desktop {
 
 /// The window size, in screen coordinates, for a desktop whose usable area is
-/// `usable`: portrait 9:16, about 80% of the usable height, never larger than
-/// the usable area.
-Size chooseWindowSize(Size usable);
+/// `usable`: the shape of the design size `design` (points), about 80% of the
+/// usable height, never larger than the usable area.
+Size chooseWindowSize(Size usable, Size design);
 
 /// A point in window coordinates (what mouse events report) in design points:
 /// window coordinates -> output pixels (they differ on high-DPI screens) ->

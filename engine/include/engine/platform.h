@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/settings.h"
+#include "engine/view.h"
 
 namespace engine {
 
@@ -23,13 +25,24 @@ struct Config {
     std::string app;
     /// The window's title (a page's title comes from the page).
     std::string windowTitle;
-    /// The design area; a desktop window takes its shape.
-    Size designSize{720, 1280};
+    /// The design area, in points; a desktop window takes its shape, and it
+    /// is the scene controller's design size until the application sets one.
+    Size designSize = kDefaultDesignSize;
     /// Font families in order of preference; for each text the first that
     /// has all its characters draws it (the platform's sans-serif comes after).
     std::vector<std::string> fontFamilies;
+    /// What to tell a player whose system has none of those fonts (which
+    /// packages to install); empty: the families are named. A page ships its
+    /// fonts and says its own.
+    std::string fontInstallHint;
     /// The settings file's name inside the data folder.
     std::string settingsFile = "settings.txt";
+    /// The settings file's first line: whose file it is, and its format's
+    /// version. A file that starts otherwise is foreign and reads as defaults.
+    std::string settingsHeader = SettingsStore::kDefaultHeader;
+    /// The environment variable that turns the debug lines on (set to
+    /// anything but "" or "0"); empty: none does.
+    std::string debugVariable;
     /// The asset root; empty: where the platform keeps them (next to the
     /// executable, or the page's file system).
     std::string assetRoot;
@@ -105,7 +118,7 @@ void awaitFiles(const std::vector<std::string>& files, std::function<void()> the
 bool waitingForFiles();
 
 /// A named probe that a test harness may call; it answers with one JSON
-/// value. In a browser, window.pelmora asks it; elsewhere nobody does.
+/// value. In a browser, the page's test hooks ask it; elsewhere nobody does.
 void setProbe(const std::string& name, std::function<std::string()> probe);
 /// The probe's answer; "null" for a probe that was never set.
 std::string askProbe(const std::string& name);

@@ -30,6 +30,10 @@ public:
     void setView(std::unique_ptr<View> view);
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     Size getDesignResolutionSize() const { return _designSize; }
+    /// The design size before the application sets one and after reset(): the
+    /// platform's (its config's), handed in when it is installed. Sets the
+    /// design size too; sizes without area are ignored.
+    void setDefaultDesignSize(Size size);
     /// Under FILL_AND_CROP_KEEP_WIDTH: frames narrower than `tallBelow`
     /// (width : height; 0 is the design's shape) keep the whole width and may
     /// reach `reach` design points past the design area's top and bottom.
@@ -119,7 +123,8 @@ public:
 
     /// Back to a fresh state: ends the running scene, drops queued input, drains
     /// the pool, and resets resolution, scale and interval (tests and tools).
-    /// The surround colour stays: it is the platform's, set when it is installed.
+    /// The surround colour and the default design size stay: they are the
+    /// platform's, set when it is installed.
     void reset();
 
 private:
@@ -128,7 +133,8 @@ private:
     void draw();
 
     std::unique_ptr<View> _view;
-    Size _designSize{384, 682};
+    Size _designSize = kDefaultDesignSize;
+    Size _defaultDesignSize = kDefaultDesignSize;
     DesignFit _fit;
     Color4B _surround{0, 0, 0, 255};
     Node* _overlay = nullptr;  // retained

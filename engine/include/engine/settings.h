@@ -44,6 +44,12 @@ public:
     /// The settings file's full path; empty when the store is in memory only.
     std::string filePath() const;
     static constexpr const char* kFileName = "settings.txt";
+    /// The file's first line: whose file it is and its format's version,
+    /// handed in by the application (a file with another is foreign and
+    /// reads as defaults); reloads the values.
+    static constexpr const char* kDefaultHeader = "settings 1";
+    void setHeader(const std::string& header);
+    const std::string& getHeader() const { return _header; }
     /// The settings file's name inside the folder (kFileName unless the
     /// application names another); reloads the values.
     void setFileName(const std::string& name);
@@ -61,8 +67,8 @@ public:
 
     /// Text form of a set of values, and its parser (false on anything
     /// malformed; a leading byte-order mark and CRLF line ends are accepted).
-    static std::string serialize(const std::map<std::string, std::string>& values);
-    static bool parse(const std::string& text, std::map<std::string, std::string>& values);
+    static std::string serialize(const std::string& header, const std::map<std::string, std::string>& values);
+    static bool parse(const std::string& header, const std::string& text, std::map<std::string, std::string>& values);
 
 private:
     SettingsStore();
@@ -72,6 +78,7 @@ private:
 
     std::string _folder;
     std::string _fileName = kFileName;
+    std::string _header = kDefaultHeader;
     std::function<void()> _flushListener;
     mutable bool _loaded = false;
     /// The file on disk is broken and could not be kept aside: saving must not replace it.

@@ -12,6 +12,12 @@ namespace engine {
 
 class Renderer;
 
+/// The design size of an application that names none: a portrait phone's shape.
+inline constexpr Size kDefaultDesignSize{360.0f, 640.0f};
+/// A phone's screen in pixels: the frame of a view that shows on no screen
+/// (headless), and the display of one that tells nothing of its size.
+inline constexpr Size kPhoneScreenPixels{720.0f, 1280.0f};
+
 /// How the design area is fitted to a frame of another shape.
 enum class ResolutionPolicy {
     /// One factor, max(frame w / design w, frame h / design h): the design area

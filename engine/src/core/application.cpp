@@ -34,7 +34,7 @@ void View::setFactory(Factory factory) { g_viewFactory = std::move(factory); }
 std::unique_ptr<View> View::create(const std::string& title) {
     if (g_viewFactory) return g_viewFactory(title);
     // Headless: a phone-sized frame that draws nothing.
-    return std::make_unique<HeadlessView>(Size(720, 1280));
+    return std::make_unique<HeadlessView>(kPhoneScreenPixels);
 }
 
 Viewport Viewport::fit(DesignFit fit, Size frameSize, Size designSize, float contentScale) {

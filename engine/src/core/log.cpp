@@ -1,13 +1,12 @@
 #include "engine/log.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace engine {
 
 namespace {
 bool g_quiet = false;
+bool g_debug = false;
 unsigned g_warnings = 0;
 
 void write(const char* level, const char* tag, const std::string& message) {
@@ -16,11 +15,7 @@ void write(const char* level, const char* tag, const std::string& message) {
 }  // namespace
 
 void logDebug(const char* tag, const std::string& message) {
-    static const bool wanted = [] {
-        const char* v = std::getenv("PELMORA_DEBUG");
-        return v && *v && std::strcmp(v, "0") != 0;
-    }();
-    if (wanted) write("debug", tag, message);
+    if (g_debug) write("debug", tag, message);
 }
 
 void logWarning(const char* tag, const std::string& message) {
@@ -32,6 +27,9 @@ void logError(const char* tag, const std::string& message) {
     ++g_warnings;
     if (!g_quiet) write("error", tag, message);
 }
+
+void setDebugLog(bool on) { g_debug = on; }
+bool isDebugLogOn() { return g_debug; }
 
 void setLogQuiet(bool quiet) { g_quiet = quiet; }
 unsigned logWarningCount() { return g_warnings; }

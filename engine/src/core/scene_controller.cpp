@@ -26,6 +26,12 @@ void SceneController::setDesignResolutionSize(float width, float height, Resolut
     _fit.policy = policy;
 }
 
+void SceneController::setDefaultDesignSize(Size size) {
+    if (size.width <= 0 || size.height <= 0) return;
+    _defaultDesignSize = size;
+    _designSize = size;
+}
+
 Size SceneController::getFrameSize() const { return _view ? _view->getFrameSize() : Size(); }
 
 Viewport SceneController::getFrameViewport() const {
@@ -218,7 +224,7 @@ void SceneController::reset() {
     _inputNow.clear();
     _view.reset();
     setOverlay(nullptr);
-    _designSize = Size(384, 682);
+    _designSize = _defaultDesignSize;
     _fit = DesignFit{};
     _contentScale = 1.0f;
     _animationInterval = 1.0 / 60.0;

@@ -26,8 +26,6 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kHeader = "pelmora-settings 1";
-
 std::uint32_t fnv1a(const std::string& text) {
     std::uint32_t h = 2166136261u;
     for (unsigned char c : text) {
@@ -136,6 +134,11 @@ void SettingsStore::setFileName(const std::string& name) {
     reload();
 }
 
+void SettingsStore::setHeader(const std::string& header) {
+    _header = header.empty() ? std::string(kDefaultHeader) : header;
+    reload();
+}
+
 void SettingsStore::setFlushListener(std::function<void()> listener) { _flushListener = std::move(listener); }
 
 void SettingsStore::setFolder(const std::string& folder) {
@@ -150,8 +153,8 @@ void SettingsStore::reload() {
     _values.clear();
 }
 
-std::string SettingsStore::serialize(const std::map<std::string, std::string>& values) {
-    std::string body = std::string(kHeader) + "\n";
+std::string SettingsStore::serialize(const std::string& header, const std::map<std::string, std::string>& values) {
+    std::string body = header + "\n";
     for (const auto& [key, value] : values) {
         if (value.size() < 3 || value[1] != ':') continue;
         body += value.substr(0, 1) + " " + key + " " + value.substr(2) + "\n";
@@ -161,7 +164,8 @@ std::string SettingsStore::serialize(const std::map<std::string, std::string>& v
     return body + end;
 }
 
-bool SettingsStore::parse(const std::string& original, std::map<std::string, std::string>& values) {
+bool SettingsStore::parse(const std::string& header, const std::string& original,
+                          std::map<std::string, std::string>& values) {
     // An editor may have saved it with a byte-order mark or CRLF line ends: the
     // checksum was taken over the text without them.
     std::string text;
@@ -182,7 +186,7 @@ bool SettingsStore::parse(const std::string& original, std::map<std::string, std
 
     std::istringstream in(body);
     std::string line;
-    if (!std::getline(in, line) || line != kHeader) return false;
+    if (!std::getline(in, line) || line != header) return false;
     std::map<std::string, std::string> parsed;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -229,7 +233,7 @@ void SettingsStore::ensureLoaded() const {
     switch (FileUtils::readPlainFile(path, kMaxFileBytes, false, text, why)) {
         case FileUtils::ReadResult::MISSING: return;
         case FileUtils::ReadResult::OK:
-            if (parse(text, _values)) return;
+            if (parse(_header, text, _values)) return;
             why = "not a valid settings file";
             break;
         case FileUtils::ReadResult::REFUSED: break;
@@ -347,7 +351,7 @@ bool SettingsStore::flush() {
     }
     std::error_code ec;
     fs::create_directories(_folder, ec);
-    const std::string data = serialize(_values);
+    const std::string data = serialize(_header, _values);
 
     // A fresh file of our own under a new name each time: whatever stands under
     // an earlier temporary name (left by a killed flush, or planted as a link or

@@ -3,6 +3,9 @@
 
 #include "engine/platform.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/audio.h"
 #include "engine/file_utils.h"
 #include "engine/frame_clock.h"
@@ -94,7 +97,8 @@ bool stepFrames(FrameClock& clock, double now) {
 void installTextMeasurer(const std::vector<std::string>& fontFamilies) {
     // Listing the fonts can take a while (a font cache to read): once per set of families.
     if (!g_haveFonts || fontFamilies != g_fontFamilies || !sdl::FontLibrary::instance().hasFontFiles()) {
-        sdl::FontLibrary::instance().setFontFiles(backend::fontFiles(fontFamilies), backend::missingFontHint());
+        sdl::FontLibrary::instance().setFontFiles(backend::fontFiles(fontFamilies),
+                                                  backend::missingFontHint(fontFamilies, g_config.fontInstallHint));
         g_fontFamilies = fontFamilies;
         g_haveFonts = true;
     }
@@ -105,7 +109,12 @@ void installTextMeasurer() { installTextMeasurer(g_config.fontFamilies); }
 
 bool install(const Config& config) {
     g_config = config;
+    if (!g_config.debugVariable.empty()) {
+        const char* v = std::getenv(g_config.debugVariable.c_str());
+        setDebugLog(v && *v && std::strcmp(v, "0") != 0);
+    }
     SceneController::instance().setSurroundColor(g_config.surroundColor);
+    SceneController::instance().setDefaultDesignSize(g_config.designSize);
     // The asset root first: a back end may find its fonts among the assets.
     FileUtils::instance().setAssetRoot(g_config.assetRoot.empty() ? backend::assetRoot(g_config)
                                                                   : g_config.assetRoot);
@@ -114,6 +123,7 @@ bool install(const Config& config) {
     waits::setArrivalCheck(arrival);
 
     SettingsStore& settings = SettingsStore::instance();
+    settings.setHeader(g_config.settingsHeader);
     settings.setFileName(g_config.settingsFile);
     std::string folder, whyNot;
     if (backend::dataFolder(g_config, folder, whyNot)) {

@@ -24,8 +24,10 @@
 //   fonts.cpp  std::vector<sdl::FontFile> fontFiles(const std::vector<std::string>& families)
 //                  the font files in order of preference for those families,
 //                  then the platform's sans-serif
-//              std::string missingFontHint()
-//                  what to tell a user who has no usable font
+//              std::string missingFontHint(const std::vector<std::string>& families,
+//                                          const std::string& installHint)
+//                  what to tell a user who has no usable font (installHint:
+//                  the application's, Config::fontInstallHint)
 //              void releaseFonts()
 //                  at shutdown, after the text layer has let go of the files
 //   loop.cpp   bool start(const Config&)
@@ -75,7 +77,7 @@ Arrival arrival(const std::vector<std::vector<std::string>>& files);
 
 // fonts.cpp
 std::vector<sdl::FontFile> fontFiles(const std::vector<std::string>& families);
-std::string missingFontHint();
+std::string missingFontHint(const std::vector<std::string>& families, const std::string& installHint);
 void releaseFonts();
 
 // platform.cpp, for the loops: one display frame at `now` (seconds); false

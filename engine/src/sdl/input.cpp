@@ -172,14 +172,15 @@ void InputRouter::cancel() {
 
 namespace desktop {
 
-Size chooseWindowSize(Size usable) {
-    if (usable.width <= 0 || usable.height <= 0) usable = Size(720, 1280);
-    // Portrait 9:16 at about 80% of the usable height, narrowed to fit a narrow screen.
+Size chooseWindowSize(Size usable, Size design) {
+    if (usable.width <= 0 || usable.height <= 0) usable = kPhoneScreenPixels;
+    if (design.width <= 0 || design.height <= 0) design = kDefaultDesignSize;
+    // The design's shape at about 80% of the usable height, narrowed to fit a narrow screen.
     float h = std::round(usable.height * 0.8f);
-    float w = std::round(h * 9.0f / 16.0f);
+    float w = std::round(h * design.width / design.height);
     if (w > usable.width) {
         w = std::floor(usable.width);
-        h = std::floor(w * 16.0f / 9.0f);
+        h = std::floor(w * design.height / design.width);
     }
     return Size(std::max(1.0f, w), std::max(1.0f, h));
 }

@@ -62,7 +62,7 @@ bool ensureVideo() {
 Size usableDisplaySize() {
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
-        if (SDL_GetDisplayBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) usable = SDL_Rect{0, 0, 720, 1280};
+        if (SDL_GetDisplayBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return kPhoneScreenPixels;
     }
     return Size(static_cast<float>(usable.w), static_cast<float>(usable.h));
 }

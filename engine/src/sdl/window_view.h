@@ -52,7 +52,7 @@ private:
 
 /// SDL's video subsystem on (once); false with a message when there is no display.
 bool ensureVideo();
-/// The usable area of the first display in screen coordinates (720 x 1280 when it tells nothing).
+/// The usable area of the first display in screen coordinates (kPhoneScreenPixels when it tells nothing).
 Size usableDisplaySize();
 
 }  // namespace engine::sdl

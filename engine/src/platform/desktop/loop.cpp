@@ -22,11 +22,11 @@ bool start(const Config& config) {
     // A game in a window: leave the desktop's compositor on (SDL would turn it off).
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (!sdl::startSystem(config.app)) return false;
-    platform::installTextMeasurer(config.fontFamilies);
+    platform::installTextMeasurer();
     View::setFactory([](const std::string& title) -> std::unique_ptr<View> {
         const std::string& name = title.empty() ? platform::config().windowTitle : title;
         return sdl::WindowView::open(
-            name, [] { return desktop::chooseWindowSize(sdl::usableDisplaySize()); }, SDL_WINDOW_RESIZABLE);
+            name, [] { return desktop::chooseWindowSize(sdl::usableDisplaySize(), platform::config().designSize); }, SDL_WINDOW_RESIZABLE);
     });
     return true;
 }

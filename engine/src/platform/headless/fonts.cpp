@@ -9,7 +9,9 @@ std::vector<sdl::FontFile> fontFiles(const std::vector<std::string>& families) {
     return native::fontconfigFiles(families);
 }
 
-std::string missingFontHint() { return "install fonts-dejavu-core, fonts-dejavu-extra and fonts-wqy-microhei"; }
+std::string missingFontHint(const std::vector<std::string>& families, const std::string& installHint) {
+    return installHint.empty() ? native::fontFamiliesHint(families) : installHint;
+}
 
 void releaseFonts() { native::releaseFontconfig(); }
 

@@ -11,6 +11,14 @@ namespace {
 bool g_ready = false;
 }
 
+std::string fontFamiliesHint(const std::vector<std::string>& families) {
+    std::string names;
+    for (std::size_t i = 0; i < families.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == families.size() ? " or " : ", ") + families[i];
+    return names.empty() ? std::string("install a sans-serif font")
+                         : "install a font of the family " + names + " (or any sans-serif font)";
+}
+
 std::vector<sdl::FontFile> fontconfigFiles(const std::vector<std::string>& families) {
     std::vector<sdl::FontFile> files;
     if (!g_ready) {

@@ -19,6 +19,8 @@ std::string assetsBesideExecutable(const std::string& app);
 /// Every usable scalable font in fontconfig's order of preference for
 /// `families` (then sans-serif), each with its list of characters.
 std::vector<sdl::FontFile> fontconfigFiles(const std::vector<std::string>& families);
+/// What to install when none of `families` is: "install a font of the family ...".
+std::string fontFamiliesHint(const std::vector<std::string>& families);
 /// Frees fontconfig's caches (after the font files were let go of).
 void releaseFontconfig();
 

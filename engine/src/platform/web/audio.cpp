@@ -36,7 +36,7 @@
 #include "platform_backend.h"
 #include "web.h"
 
-// Module.pelmoraAudio: the context, the limiter, the decoded effects and a
+// Module.engineAudio: the context, the limiter, the decoded effects and a
 // record of the plays (what the page's tests and the benchmark read).
 //
 // The limiter is a gain before the output that no play's samples can pass
@@ -50,12 +50,12 @@
 // desktop mixer's limiter, knowing the samples ahead: the browsers'
 // compressors start with their gain held down (for a fifth of a second in
 // some), which would swallow the first sound after the first touch.
-using PelmoraSpanOf = int (*)(const unsigned char* bytes, int size, int frames, int rate, double* span);
-EM_JS(int, pelmora_audio_open, (PelmoraSpanOf spanOf), {
+using EngineSpanOf = int (*)(const unsigned char* bytes, int size, int frames, int rate, double* span);
+EM_JS(int, engine_audio_open, (EngineSpanOf spanOf), {
     var Context = typeof AudioContext !== "undefined" ? AudioContext
                 : typeof webkitAudioContext !== "undefined" ? webkitAudioContext : null;
     if (!Context) return 0;
-    var audio = Module.pelmoraAudio = {
+    var audio = Module.engineAudio = {
         ctx : null, effects : [], plays : [], played : 0, skipped : 0, unlocked : false, resuming : false,
         gesture : "", hidden : false, wasRunning : false,
     };
@@ -229,9 +229,9 @@ EM_JS(int, pelmora_audio_open, (PelmoraSpanOf spanOf), {
 // Starts decoding `size` bytes as effect `id` (its slot in the list); `done`
 // hears of it with the decoded length and rate (-1 frames: it failed, and
 // the effect's error says why).
-using PelmoraDecoded = void (*)(int id, int frames, int rate);
-EM_JS(void, pelmora_audio_load, (int id, const unsigned char* bytes, int size, const char* name, PelmoraDecoded done), {
-    var audio = Module.pelmoraAudio;
+using EngineDecoded = void (*)(int id, int frames, int rate);
+EM_JS(void, engine_audio_load, (int id, const unsigned char* bytes, int size, const char* name, EngineDecoded done), {
+    var audio = Module.engineAudio;
     var effect = audio.effects[id] = { name : UTF8ToString(name), state : "decoding", buffer : null, start : 0,
                                        count : 0, error : "" };
     // decodeAudioData takes (and detaches) a buffer of its own.
@@ -270,21 +270,21 @@ EM_JS(void, pelmora_audio_load, (int id, const unsigned char* bytes, int size, c
     }
 });
 
-EM_JS(char*, pelmora_audio_error, (int id), {
-    var effect = Module.pelmoraAudio.effects[id];
+EM_JS(char*, engine_audio_error, (int id), {
+    var effect = Module.engineAudio.effects[id];
     return allocateUTF8(effect && effect.error ? effect.error : "the browser cannot decode it");
 });
 
-EM_JS(void, pelmora_audio_span, (int id, double start, double count), {
-    var effect = Module.pelmoraAudio.effects[id];
+EM_JS(void, engine_audio_span, (int id, double start, double count), {
+    var effect = Module.engineAudio.effects[id];
     effect.start = start;
     effect.count = count;
     effect.state = "ready";
 });
 
 // 1 when it plays, 0 when it was skipped (the context not started by a gesture yet, or suspended).
-EM_JS(int, pelmora_audio_play, (int id, int loop, double rate, double pan, double gain), {
-    var audio = Module.pelmoraAudio;
+EM_JS(int, engine_audio_play, (int id, int loop, double rate, double pan, double gain), {
+    var audio = Module.engineAudio;
     var effect = audio.effects[id];
     var state = audio.ctx.state;
     // Before the first gesture (or while hidden) a sound would wait and then
@@ -303,8 +303,8 @@ EM_JS(int, pelmora_audio_play, (int id, int loop, double rate, double pan, doubl
     return 1;
 });
 
-EM_JS(void, pelmora_audio_pause, (int paused), {
-    var audio = Module.pelmoraAudio;
+EM_JS(void, engine_audio_pause, (int paused), {
+    var audio = Module.engineAudio;
     if (!audio || !audio.ctx) return;
     audio.hidden = !!paused;
     if (paused) {
@@ -317,8 +317,8 @@ EM_JS(void, pelmora_audio_pause, (int paused), {
     }
 });
 
-EM_JS(char*, pelmora_audio_report, (), {
-    var audio = Module.pelmoraAudio;
+EM_JS(char*, engine_audio_report, (), {
+    var audio = Module.engineAudio;
     if (!audio || !audio.ctx) return allocateUTF8("null");
     var effects = audio.effects.map(function(e) {
         return { name : e.name, state : e.state, frames : e.buffer ? e.buffer.length : 0,
@@ -342,7 +342,7 @@ std::optional<sdl::SampleSpan> soundOf(const std::optional<sdl::Mp3InfoTag>& tag
     return sdl::soundSpan(*tag, frames, rate);
 }
 
-/// The same for the page's tests (Module.pelmoraAudio.spanOf): `span` gets start and count.
+/// The same for the page's tests (Module.engineAudio.spanOf): `span` gets start and count.
 int spanOfFile(const unsigned char* bytes, int size, int frames, int rate, double* span) {
     const std::optional<sdl::SampleSpan> s =
         soundOf(sdl::readMp3InfoTag(bytes, static_cast<std::size_t>(std::max(0, size))), frames, rate);
@@ -368,7 +368,7 @@ public:
         const Effect* e = effect(fullPath);
         // Still decoding (the first moments of the page): this one is skipped.
         if (!e || e->state != State::READY) return -1;
-        if (!pelmora_audio_play(e->id, loop ? 1 : 0, std::clamp(pitch, 0.0625f, 16.0f), std::clamp(pan, -1.0f, 1.0f),
+        if (!engine_audio_play(e->id, loop ? 1 : 0, std::clamp(pitch, 0.0625f, 16.0f), std::clamp(pan, -1.0f, 1.0f),
                                 std::clamp(gain, 0.0f, 1.0f)))
             return -1;
         return ++_plays;
@@ -404,7 +404,7 @@ private:
             return nullptr;
         }
         e.tag = sdl::readMp3InfoTag(bytes.data(), bytes.size());
-        pelmora_audio_load(e.id, bytes.data(), static_cast<int>(bytes.size()), fullPath.c_str(), &decoded);
+        engine_audio_load(e.id, bytes.data(), static_cast<int>(bytes.size()), fullPath.c_str(), &decoded);
         return &e;
     }
 
@@ -415,7 +415,7 @@ private:
         if (!self || id < 0 || id >= static_cast<int>(self->_effects.size())) return;
         Effect& e = self->_effects[static_cast<std::size_t>(id)];
         if (frames < 0) {
-            char* error = pelmora_audio_error(id);
+            char* error = engine_audio_error(id);
             logError("audio", "cannot load sound " + e.path + ": " + (error ? error : "the browser cannot decode it"));
             std::free(error);
             e.state = State::FAILED;
@@ -423,7 +423,7 @@ private:
         }
         sdl::SampleSpan span{0, frames};
         if (const std::optional<sdl::SampleSpan> cut = soundOf(e.tag, frames, rate)) span = *cut;
-        pelmora_audio_span(id, static_cast<double>(span.start), static_cast<double>(span.count));
+        engine_audio_span(id, static_cast<double>(span.start), static_cast<double>(span.count));
         e.state = State::READY;
     }
 
@@ -436,21 +436,21 @@ private:
 
 namespace web {
 
-void pauseSound(bool paused) { pelmora_audio_pause(paused ? 1 : 0); }
+void pauseSound(bool paused) { engine_audio_pause(paused ? 1 : 0); }
 
 }  // namespace web
 
 namespace backend {
 
 std::unique_ptr<AudioBackend> openAudio(std::string& whyNot) {
-    if (!pelmora_audio_open(&spanOfFile)) {
+    if (!engine_audio_open(&spanOfFile)) {
         whyNot = "this browser has no Web Audio";
         return nullptr;
     }
     // For the page's tests and the benchmark: the context, the effects as
     // decoded and cut, and the last plays.
     setProbe("audio", [] {
-        char* text = pelmora_audio_report();
+        char* text = engine_audio_report();
         std::string out = text ? text : "null";
         std::free(text);
         return out;

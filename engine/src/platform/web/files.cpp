@@ -21,11 +21,14 @@
 #include "web.h"
 
 // The settings' folder in IndexedDB: mounted, looked at, then loaded
-// (asynchronously; web::storageState() says when it is there). Module.pelmoraStorage
+// (asynchronously; web::storageState() says when it is there). Module.engineStorage
 // is the state the page's hooks read (saving(), and what a test asks).
-EM_JS(void, pelmora_mount_storage, (const char* path), {
+EM_JS(void, engine_mount_storage, (const char* path, const char* mark), {
     var mount = UTF8ToString(path);
-    var s = Module.pelmoraStorage = {state : "loading", error : "", saving : false, again : false, saveFailed : false,
+    // The key that marks a record kept aside (the application's name, as it
+    // has always been, so that records kept aside before are known again).
+    var keptMark = UTF8ToString(mark);
+    var s = Module.engineStorage = {state : "loading", error : "", saving : false, again : false, saveFailed : false,
                                      keptAside : []};
     // The newest few kept-aside records stay, as on the desktop.
     var kKept = 5;
@@ -37,7 +40,7 @@ EM_JS(void, pelmora_mount_storage, (const char* path), {
         return date.getUTCFullYear() + two(date.getUTCMonth() + 1) + two(date.getUTCDate()) + "-" +
                two(date.getUTCHours()) + two(date.getUTCMinutes()) + two(date.getUTCSeconds());
     }
-    function isKeptAside(value) { return value && typeof value == "object" && value.pelmoraKeptAside; }
+    function isKeptAside(value) { return value && typeof value == "object" && value[keptMark]; }
 
     // What is wrong with each record, by its key; nothing for a good one.
     function judge(records) {
@@ -111,7 +114,7 @@ EM_JS(void, pelmora_mount_storage, (const char* path), {
                 var c = cursor.result;
                 if (c) {
                     if (isKeptAside(c.value)) {
-                        kept.push([ c.key, c.value.pelmoraKeptAside.at ]);
+                        kept.push([ c.key, c.value[keptMark].at ]);
                     } else {
                         records[String(c.key)] = c.value;
                         keys[String(c.key)] = c.key;
@@ -141,8 +144,9 @@ EM_JS(void, pelmora_mount_storage, (const char* path), {
                     taken[aside] = true;
                     store.delete(keys[name]);
                     // No `timestamp`: the browser's file system never sees it.
-                    store.put({pelmoraKeptAside : {from : name, why : wrong[name], at : now}, record : records[name]},
-                              aside);
+                    var record = {record : records[name]};
+                    record[keptMark] = {from : name, why : wrong[name], at : now};
+                    store.put(record, aside);
                     kept.push([ aside, now ]);
                     moved.push([ name, aside, wrong[name] ]);
                 });
@@ -162,7 +166,7 @@ EM_JS(void, pelmora_mount_storage, (const char* path), {
     // IDBFS runs its comparison of the two sides inside callbacks of its
     // own; anything that throws there (a record changed under it, a closed
     // connection) would leave its callback uncalled and the save hanging.
-    if (!IDBFS.pelmoraGuarded) {
+    if (!IDBFS.engineGuarded) {
         var reconcile = IDBFS.reconcile;
         IDBFS.reconcile = function(src, dst, callback) {
             try {
@@ -171,7 +175,7 @@ EM_JS(void, pelmora_mount_storage, (const char* path), {
                 callback(e);
             }
         };
-        IDBFS.pelmoraGuarded = true;
+        IDBFS.engineGuarded = true;
     }
 
     s.save = function() {
@@ -193,7 +197,7 @@ EM_JS(void, pelmora_mount_storage, (const char* path), {
                     s.saveFailed = true;
                     console.warn("settings: the browser did not store them (" + (err.message || err) +
                                  "); they are tried again at the next change");
-                    if (Module.pelmoraNotice) Module.pelmoraNotice("settings-not-saved");  // a key of texts.js
+                    if (Module.pageNotice) Module.pageNotice("settings-not-saved");  // a key of texts.js
                 }
             } else if (s.saveFailed) {
                 s.saveFailed = false;
@@ -245,17 +249,17 @@ EM_JS(void, pelmora_mount_storage, (const char* path), {
     }
 });
 
-EM_JS(void, pelmora_save_storage, (), {
-    if (Module.pelmoraStorage && Module.pelmoraStorage.save) Module.pelmoraStorage.save();
+EM_JS(void, engine_save_storage, (), {
+    if (Module.engineStorage && Module.engineStorage.save) Module.engineStorage.save();
 });
 
 // Whether files that may come after the start are in the page's file system:
 // `places` is a JSON list, for each file, of the paths it may be at. What is
-// missing the loader is asked for (Module.pelmoraWant, which fetches it ahead
+// missing the loader is asked for (Module.pageWant, which fetches it ahead
 // of anything else in the background and shows the loading bar meanwhile).
 // 0 every file is here, 1 one is on its way, 2 one will not come (the loader
 // has said which to the player; so will the game, trying to read it).
-EM_JS(int, pelmora_arrival, (const char* places), {
+EM_JS(int, engine_arrival, (const char* places), {
     var missing = JSON.parse(UTF8ToString(places)).filter(function(paths) {
         return !paths.some(function(p) {
             var at = FS.analyzePath(p);
@@ -263,8 +267,8 @@ EM_JS(int, pelmora_arrival, (const char* places), {
         });
     });
     if (!missing.length) return 0;
-    if (!Module.pelmoraWant) return 2;  // no loader that fetches later: nothing comes
-    return Module.pelmoraWant(missing) == "never" ? 2 : 1;
+    if (!Module.pageWant) return 2;  // no loader that fetches later: nothing comes
+    return Module.pageWant(missing) == "never" ? 2 : 1;
 });
 
 namespace engine::platform::backend {
@@ -297,7 +301,7 @@ Arrival arrival(const std::vector<std::vector<std::string>>& files) {
         places += ']';
     }
     places += ']';
-    switch (pelmora_arrival(places.c_str())) {
+    switch (engine_arrival(places.c_str())) {
         case 0: return Arrival::HERE;
         case 1: return Arrival::COMING;
         default: return Arrival::NEVER;
@@ -309,12 +313,12 @@ std::string assetRoot(const Config&) { return "/assets"; }
 bool dataFolder(const Config& config, std::string& folder, std::string&) {
     // The stored files are loaded now; web::storageState() tells the loop
     // when they are there, and the launch waits for it.
-    pelmora_mount_storage(kMount);
+    engine_mount_storage(kMount, (config.app + "KeptAside").c_str());
     folder = std::string(kMount) + "/" + (config.organisation.empty() ? config.app : config.organisation + "/" + config.app);
     return true;
 }
 
-void persist() { pelmora_save_storage(); }
+void persist() { engine_save_storage(); }
 
 void releaseFiles() {}
 

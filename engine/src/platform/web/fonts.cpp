@@ -37,7 +37,7 @@ std::vector<sdl::FontFile> fontFiles(const std::vector<std::string>& families) {
     return files;
 }
 
-std::string missingFontHint() { return "the page's fonts/fonts.txt lists none that opens"; }
+std::string missingFontHint(const std::vector<std::string>&, const std::string&) { return "the page's fonts/fonts.txt lists none that opens"; }
 
 void releaseFonts() {}
 

@@ -26,31 +26,31 @@
 #include "window_view.h"
 
 // Strings from the page, in memory the program frees.
-EM_JS(char*, pelmora_storage_error, (), {
-    var s = Module.pelmoraStorage;
+EM_JS(char*, engine_storage_error, (), {
+    var s = Module.engineStorage;
     return allocateUTF8(s && s.error ? s.error : "no storage");
 });
-EM_JS(int, pelmora_storage_state, (), {
-    var s = Module.pelmoraStorage;
+EM_JS(int, engine_storage_state, (), {
+    var s = Module.engineStorage;
     if (!s) return 2;
     return s.state == "ready" ? 1 : s.state == "loading" ? 0 : 2;
 });
-EM_JS(void, pelmora_page_call, (const char* name, const char* text), {
-    // The loader's hooks: pelmoraNotice (a note over the game), pelmoraStarted
+EM_JS(void, engine_page_call, (const char* name, const char* text), {
+    // The loader's hooks: pageNotice (a note over the game), pageStarted
     // (the first frame is coming). What the player reads is the page's, in
     // the player's language: the back end names it by its key in the page's
     // table of texts.
     var f = Module[UTF8ToString(name)];
     if (f) f(text ? UTF8ToString(text) : "");
 });
-EM_JS(void, pelmora_page_fail, (const char* key, const char* detail), {
+EM_JS(void, engine_page_fail, (const char* key, const char* detail), {
     // A message instead of the game: the page's text of `key`, and what went
     // wrong (a file's name and the fault) in the small line under it.
-    if (Module.pelmoraFail) Module.pelmoraFail(UTF8ToString(key), UTF8ToString(detail));
+    if (Module.pageFail) Module.pageFail(UTF8ToString(key), UTF8ToString(detail));
 });
-EM_JS(char*, pelmora_page_parameters, (), {
+EM_JS(char*, engine_page_parameters, (), {
     // key, value, key, value... separated by U+0001
-    var p = Module.pelmoraParameters || {};
+    var p = Module.pageParameters || {};
     var out = "";
     for (var k in p) out += k + String.fromCharCode(1) + String(p[k]) + String.fromCharCode(1);
     return allocateUTF8(out);
@@ -61,9 +61,9 @@ namespace engine::platform {
 namespace web {
 
 Storage storageState(std::string& whyNot) {
-    const int state = pelmora_storage_state();
+    const int state = engine_storage_state();
     if (state == 2) {
-        char* error = pelmora_storage_error();
+        char* error = engine_storage_error();
         whyNot = error ? error : "";
         std::free(error);
         return Storage::REFUSED;
@@ -130,7 +130,7 @@ Size canvasCssSize() {
 /// `pageText` (a key of its table of texts) over `detail`.
 void fail(const std::string& message, const char* pageText, const std::string& detail = {}) {
     logError("web", message);
-    pelmora_page_fail(pageText, detail.c_str());
+    engine_page_fail(pageText, detail.c_str());
     emscripten_cancel_main_loop();
 }
 
@@ -155,7 +155,7 @@ bool launch(Page& page) {
             SettingsStore::instance().setFolder({});
             logWarning("settings", "the browser keeps no settings (" + whyNot +
                                        "); the game plays with the defaults, and changes are not kept");
-            pelmora_page_call("pelmoraNotice", "settings-not-kept");
+            engine_page_call("pageNotice", "settings-not-kept");
             break;
         case web::Storage::READY:
             SettingsStore::instance().reload();
@@ -224,7 +224,7 @@ void frame() {
     // their way (a saved level 2 on a first visit).
     if (!page.announced && !waitingForFiles()) {
         page.announced = true;
-        pelmora_page_call("pelmoraStarted", nullptr);
+        engine_page_call("pageStarted", nullptr);
     }
     // A game that cannot go on (the next level's pictures are broken or did
     // not come) shows why instead of a canvas that stays black.
@@ -237,14 +237,14 @@ bool start(const Config& config) {
     // Keys are taken from the whole page (SDL's default, the window object),
     // so they work whatever element has the focus.
     if (!sdl::startSystem(config.app)) return false;
-    installTextMeasurer(config.fontFamilies);
+    installTextMeasurer();
     View::setFactory([](const std::string& title) -> std::unique_ptr<View> {
         return sdl::WindowView::open(title, canvasCssSize, SDL_WINDOW_RESIZABLE);
     });
 
     // The page's query, as the loader handed it over (key, value, key, value...).
     std::map<std::string, std::string> params;
-    char* flat = pelmora_page_parameters();
+    char* flat = engine_page_parameters();
     if (flat) {
         std::string text(flat);
         std::free(flat);
@@ -280,7 +280,7 @@ void stop() {
 /// A touch or click that the page saw beside its canvas (the margins of a
 /// wide screen): `phase` 0 began, 1 moved, 2 ended, 3 cancelled; `x`, `y` in
 /// CSS pixels from the canvas's top-left corner, which put it outside.
-extern "C" EMSCRIPTEN_KEEPALIVE void pelmora_page_touch(int phase, double x, double y) {
+extern "C" EMSCRIPTEN_KEEPALIVE void engine_page_touch(int phase, double x, double y) {
     using namespace engine;
     using namespace engine::platform::backend;
     if (!g_page || !g_page->window || phase < 0 || phase > 3) return;
@@ -296,8 +296,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void pelmora_page_touch(int phase, double x, dou
     page.input.pageTouch(static_cast<sdl::TouchPhase>(phase), pixel, viewport);
 }
 
-/// What window.pelmora asks: one probe's JSON (valid until the next call).
-extern "C" EMSCRIPTEN_KEEPALIVE const char* pelmora_probe(const char* name) {
+/// What the page's test hooks ask: one probe's JSON (valid until the next call).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* engine_probe(const char* name) {
     static std::string answer;
     answer = engine::platform::askProbe(name ? name : "");
     return answer.c_str();
