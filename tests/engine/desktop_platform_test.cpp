@@ -162,4 +162,39 @@ TEST(DesktopPlatform, ARelativeDataFolderGivesWayToTheHomeFolder) {
     SettingsStore::instance().setFolder(oldFolder);
 }
 
+TEST(DesktopPlatform, ASettingsFolderThatCannotBeMadeIsNamedInTheWarning) {
+    // A file where a folder of the path should be: neither SDL nor the
+    // engine can make the folder, and the player reads which and why.
+    enginetest::TempDir home("desktop-blocked");
+    home.write("file", "not a folder");
+    const std::string blocked = home.file("file");
+    const std::string oldFolder = SettingsStore::instance().getFolder();
+    struct Case {
+        std::optional<std::string> home, xdg;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {home.path().string(), blocked + "/data", blocked + "/data/pelmora-tests/blocked"},
+        {blocked, std::string("relative"), blocked + "/.local/share/pelmora-tests/blocked"},
+    };
+    platform::Config config;
+    config.organisation = "pelmora-tests";
+    config.app = "blocked";
+    config.fontFamilies = desktoptest::kTestFontFamilies;
+    for (const Case& c : cases) {
+        ScopedEnv homeVar("HOME", c.home);
+        ScopedEnv dataVar("XDG_DATA_HOME", c.xdg);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(platform::install(config)) << c.folder;
+        EXPECT_TRUE(SettingsStore::instance().isInMemoryOnly()) << c.folder;
+        platform::shutdown();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("[warning] settings: cannot make the settings folder " + c.folder + " ("),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("kept in memory for this run"), std::string::npos) << said;
+    }
+    SettingsStore::instance().setFolder(oldFolder);
+}
+
 }  // namespace

@@ -502,7 +502,8 @@ TEST(GeneratedIcons, PlainTilesAndFullMaskableSquaresAtTheirSizes) {
 TEST(Generator, SameSourcesGiveTheSameBytes) {
     const fs::path again = fs::temp_directory_path() / ("pelmora-assetgen-again-" + std::to_string(::getpid()));
     fs::remove_all(again);
-    const std::string command = std::string(PELMORA_ASSETGEN) + " " + again.string() + " > /dev/null";
+    // One picture set: the others are the same drawing at another scale.
+    const std::string command = std::string(PELMORA_ASSETGEN) + " --set res_small " + again.string() + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::size_t compared = 0;
     for (const auto& entry : fs::recursive_directory_iterator(again)) {
@@ -517,7 +518,8 @@ TEST(Generator, SameSourcesGiveTheSameBytes) {
         EXPECT_TRUE(slurp(entry.path()) == slurp(fs::path(kAssets) / rel)) << rel << " differs between two runs";
         ++compared;
     }
-    EXPECT_GE(compared, 3u * 10u + 4u + 4u + 1u);  // 3 sets of 5 sheets and textures, 4 sounds, 4 icons, the preview
+    EXPECT_GE(compared, 10u + 4u + 4u + 1u);  // 5 sheets and textures, 4 sounds, 4 icons, the preview
+    EXPECT_FALSE(fs::exists(again / "res_large"));
     fs::remove_all(again);
 }
 

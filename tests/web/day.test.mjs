@@ -5,6 +5,7 @@
 // test that plays holds the page and steps it in game frames.
 import assert from 'node:assert/strict';
 import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 
 import {
   READY, RUNNING, centre, describe, desktop, device, shots, test, useSite,
@@ -226,7 +227,7 @@ describe('nothing kept and no network', () => {
         const loads = await tab.evaluate(() => sessionStorage.getItem('loads')).catch(() => null);
         if (loads === '2') break;
         assert.ok(Date.now() < end, `the page did not try again (loads: ${loads})`);
-        await new Promise((ok) => setTimeout(ok, 100));
+        await sleep(100);
       }
     });
   }
@@ -301,11 +302,6 @@ async function hideAndShow(tab, between) {
 // Frames a held game still owes (it runs them once it may).
 const owed = (tab) => tab.evaluate(() => Module.ccall('pelmora_step', 'number', ['number'], [0]));
 // Some display frames of the page, whatever their pace.
-const displayFrames = (tab, n) => tab.evaluate((count) => new Promise((done) => {
-  let left = count;
-  (function next() { if (--left <= 0) done(); else requestAnimationFrame(next); })();
-}), n);
-
 test('back from another app, the game waits frozen for a first tap that is no jump', async () => {
   const tab = await site.tab(device(390, 844, 3));
   await tab.open({ seed: 3, level: 1, hold: 1 });
@@ -315,10 +311,10 @@ test('back from another app, the game waits frozen for a first tap that is no ju
   await tab.step(2);
   const away = await tab.state();
   // Away for a moment (a hidden page gets no display frames to count).
-  await hideAndShow(tab, () => new Promise((ok) => setTimeout(ok, 300)));
+  await hideAndShow(tab, () => sleep(300));
   // Shown again, frames are granted but none runs: the game waits.
   await tab.evaluate(() => { window.pelmora.step(12); });
-  await displayFrames(tab, 60);
+  await tab.displayFrames(60);
   const waiting = await tab.state();
   assert.equal(waiting.frames, away.frames, 'frames ran before the player touched the screen');
   assert.equal(await owed(tab), 12);

@@ -8,6 +8,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 
 import { RUNNING, READY, centre, describe, device, insideViewport, test, useSite } from './lib/harness.mjs';
@@ -194,11 +195,11 @@ test('a hidden page runs no frames, and runs them again after the first touch wh
     await other.bringToFront();
     await tab.waitFor(() => document.visibilityState === 'hidden', 'the page to be hidden');
     const hidden = (await tab.state()).frames;
-    await new Promise((ok) => setTimeout(ok, 700));
+    await sleep(700);  // a hidden page gets no display frames to count
     assert.equal((await tab.state()).frames, hidden, 'frames ran while the page was hidden');
     await page.bringToFront();
     await tab.waitFor(() => document.visibilityState === 'visible', 'the page to show again');
-    await new Promise((ok) => setTimeout(ok, 700));
+    await tab.displayFrames(40);
     assert.equal((await tab.state()).frames, hidden, 'frames ran before the first touch');
     await tab.tap(centre((await tab.layout()).visible));
     await tab.until((s, h) => s.frames > h + 10, 'frames to run again after the first touch', { arg: hidden });

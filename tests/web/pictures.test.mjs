@@ -69,7 +69,7 @@ test('a picture of level 2 broken past its header stops the game at the switch w
   assert.match(m.text, /level 2 could not be built \(sheet \/assets\/res_large\/level_2_1\.plist: cannot load texture \/assets\/res_large\/level_2_1\.webp/);
   // The game stopped: no frame runs behind the message.
   const frames = (await tab.state()).frames;
-  await new Promise((ok) => setTimeout(ok, 500));
+  await tab.displayFrames(30);
   assert.equal((await tab.state()).frames, frames, 'frames ran on behind the message');
   await tab.screenshot('fault-level-2-picture-at-the-switch');
 });

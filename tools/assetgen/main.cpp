@@ -1,11 +1,13 @@
-// pelmora-assetgen OUTPUT_DIR
+// pelmora-assetgen [--set NAME] OUTPUT_DIR
 //
 // Draws every picture of the game and writes, under OUTPUT_DIR, the three
 // resource sets (res_small, res_medium, res_large at 1, 2 and 4 pixels per
 // point) with their five sprite sheets each, the four sound effects under
 // musics/, the page's icons under icons/, the desktop's icons under hicolor/
 // (laid out as the icon theme is, named by the application id), and
-// preview.png. The same sources always give the same bytes.
+// preview.png. The same sources always give the same bytes. With --set,
+// only the set NAME of the three, and all the rest: the large set alone
+// takes most of the time, and draws with the same code as the small one.
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
@@ -82,13 +84,27 @@ void writeIcons(const std::string& dir, const std::vector<FrameArt>& arts, std::
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: pelmora-assetgen OUTPUT_DIR\n");
+    const Resource allSets[] = {RESOURCE_SMALL, RESOURCE_MEDIUM, RESOURCE_LARGE};
+    std::vector<Resource> sets(std::begin(allSets), std::end(allSets));
+    if (argc == 4 && std::strcmp(argv[1], "--set") == 0) {
+        sets.clear();
+        for (const Resource& set : allSets)
+            if (std::strcmp(set.directory, argv[2]) == 0) sets.push_back(set);
+        if (sets.empty()) {
+            std::fprintf(stderr, "pelmora-assetgen: no picture set is named \"%s\" (res_small, res_medium, res_large)\n",
+                         argv[2]);
+            return 2;
+        }
+    } else if (argc != 2) {
+        std::fprintf(stderr, "usage: pelmora-assetgen [--set NAME] OUTPUT_DIR\n");
+        return 2;
+    }
+    if (argv[argc - 1][0] == '-') {
+        std::fprintf(stderr, "usage: pelmora-assetgen [--set NAME] OUTPUT_DIR\n");
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
-    const std::string root = argv[1];
-    const Resource sets[] = {RESOURCE_SMALL, RESOURCE_MEDIUM, RESOURCE_LARGE};
+    const std::string root = argv[argc - 1];
     try {
         for (const Resource& set : sets) std::filesystem::create_directories(root + "/" + set.directory);
         std::filesystem::create_directories(root + "/musics");
@@ -136,10 +152,10 @@ int main(int argc, char** argv) {
     }
 
     // The three sets and the sounds are independent: make them side by side.
-    SetResult results[3];
+    std::vector<SetResult> results(sets.size());
     std::string soundError;
     std::vector<std::thread> workers;
-    for (int i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < sets.size(); ++i)
         workers.emplace_back([&, i] { buildSet(sets[i], sheets, root, results[i]); });
     workers.emplace_back([&] { writeSounds(root, soundError); });
     std::string iconError;

@@ -71,6 +71,8 @@
 //                            a replay at fixed frames) until pred(state, arg); `timeout` is a
 //                            safety net, never a measure of speed
 //   waitFor(fn, what, { timeout, arg })  the same for any fn(arg) run in the page
+//   displayFrames(n)         lets n display frames of the page pass (what "nothing ran meanwhile"
+//                            is checked over)
 //   node(name), gone(name)   a layout node's box once it is on screen / once it is not (a held
 //                            page is stepped meanwhile)
 //   tap(point)               a touch where the device has touch and the driver can touch (in
@@ -90,6 +92,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import * as nodeTest from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
 
 import { ENGINES, adapters } from './engines/index.mjs';
 import { serve } from './server.mjs';
@@ -125,7 +128,6 @@ export const work = path.join(out, engine);
 export const fixtures = path.join(work, 'fixtures');
 for (const dir of [shots, fixtures]) fs.mkdirSync(dir, { recursive: true });
 
-const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const started = (s) => typeof s.state === 'string' && s.state !== '';
 
 // --- tests --------------------------------------------------------------------
@@ -332,6 +334,15 @@ class Tab {
       }
       await sleep(100);
     }
+  }
+
+  // Lets `n` of the page's display frames pass (a page that shows runs its
+  // animation frames whether or not the game steps in them).
+  async displayFrames(n) {
+    await this.evaluate((count) => new Promise((done) => {
+      let left = count;
+      (function next() { if (--left <= 0) done(); else requestAnimationFrame(next); })();
+    }), n);
   }
 
   async waitFor(fn, what, { timeout = WAIT_TIMEOUT, arg } = {}) {

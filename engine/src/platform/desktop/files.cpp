@@ -14,6 +14,25 @@ namespace fs = std::filesystem;
 
 namespace engine::platform::backend {
 
+namespace {
+
+/// Makes the settings folder where SDL would: <base>/<organisation>/<app>
+/// (<base>/<app> without an organisation); false with the reason when it cannot.
+bool makeFolder(const fs::path& base, const Config& config, std::string& folder, std::string& whyNot) {
+    const fs::path mine = config.organisation.empty() ? base / config.app : base / config.organisation / config.app;
+    std::error_code ec;
+    fs::create_directories(mine, ec);
+    if (ec || !fs::is_directory(mine)) {
+        whyNot = "cannot make the settings folder " + mine.string() + " (" +
+                 (ec ? ec.message() : std::string("something else is there")) + ")";
+        return false;
+    }
+    folder = mine.string();
+    return true;
+}
+
+}  // namespace
+
 std::string assetRoot(const Config& config) { return native::assetsBesideExecutable(config.app); }
 
 bool dataFolder(const Config& config, std::string& folder, std::string& whyNot) {
@@ -27,24 +46,20 @@ bool dataFolder(const Config& config, std::string& folder, std::string& whyNot) 
         whyNot = "no home folder (neither HOME nor XDG_DATA_HOME names one)";
         return false;
     }
-    if (xdg && !xdgUsable) {
-        // SDL would take it as it is: the default place under HOME instead.
-        const fs::path mine = fs::path(home) / ".local" / "share" / config.organisation / config.app;
-        std::error_code ec;
-        fs::create_directories(mine, ec);
-        folder = mine.string();
-        return true;
-    }
+    const fs::path underHome = homeUsable ? fs::path(home) / ".local" / "share" : fs::path();
+    // SDL would take a relative XDG_DATA_HOME as it is: the default place under HOME instead.
+    if (xdg && !xdgUsable) return makeFolder(underHome, config, folder, whyNot);
     if (char* pref = SDL_GetPrefPath(config.organisation.c_str(), config.app.c_str())) {
         folder = pref;
         SDL_free(pref);
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
         return true;
     }
-    // SDL could not make its folder: the same place by hand, where the user's data lives.
-    whyNot = std::string("no preference folder (") + SDL_GetError() + ")";
-    folder = xdgUsable ? std::string(xdg) + "/" + config.app : std::string(home) + "/.local/share/" + config.app;
-    return true;
+    // SDL could not make its folder: the same one by hand, which says what is in the way.
+    const std::string sdlWhy = SDL_GetError();
+    if (makeFolder(xdgUsable ? fs::path(xdg) : underHome, config, folder, whyNot)) return true;
+    if (!sdlWhy.empty()) whyNot += "; SDL: " + sdlWhy;
+    return false;
 }
 
 void persist() {}  // the atomic write is durable by itself

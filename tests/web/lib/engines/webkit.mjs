@@ -8,13 +8,13 @@ import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import net from 'node:net';
 import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 
 import { startXvfb, xvfbMissing } from '../xvfb.mjs';
 
 const require = createRequire(import.meta.url);
 const { Builder, Capabilities, Key } = require('selenium-webdriver');
 
-const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 function executable(candidates) {
   for (const c of candidates) {
