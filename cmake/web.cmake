@@ -9,7 +9,7 @@ if(NOT PELMORA_WEB_PREFIX OR NOT EXISTS "${PELMORA_WEB_PREFIX}/lib/web-link.rsp"
   message(FATAL_ERROR "PELMORA_WEB_PREFIX must name the prefix that scripts/web-libs prints "
                       "(with lib/web-link.rsp); got '${PELMORA_WEB_PREFIX}'")
 endif()
-set(PELMORA_WEB_LINK_RSP "${PELMORA_WEB_PREFIX}/lib/web-link.rsp")
+set(WEB_LIBS_LINK_RSP "${PELMORA_WEB_PREFIX}/lib/web-link.rsp")
 
 function(pelmora_web_library name)
   add_library(PkgConfig::${name} INTERFACE IMPORTED GLOBAL)

@@ -8,6 +8,7 @@
 
 #include "core/Levels.h"
 #include "engine/engine.h"
+#include "engine/frame_clock.h"
 #include "engine/platform.h"
 #include "play/PlayProbe.h"
 #include "scenes/BaseLevelScene.h"

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/frame_clock.h"
 #include "engine/platform.h"
+#include "engine/probes.h"
 #include "engine/scene_controller.h"
 #include "play/PlayProbe.h"
 #include "scenes/BaseLevelScene.h"

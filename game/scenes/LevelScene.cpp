@@ -1,6 +1,7 @@
 #include "scenes/LevelScene.h"
 
 #include "core/GameConstants.h"
+#include "engine/await_files.h"
 #include "engine/file_utils.h"
 #include "engine/platform.h"
 #include "engine/scene_controller.h"

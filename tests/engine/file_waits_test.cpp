@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/file_waits.h"
+#include "engine/await_files.h"
 #include "engine/platform.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "services/ResManager.h"
 #include "services/SoundManager.h"
 #include "sprites/TomSprite.h"
+#include "engine/await_files.h"
 
 using namespace engine;
 using gametest::GameTest;

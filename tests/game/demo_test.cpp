@@ -4,6 +4,7 @@
 #include "game_test_support.h"
 
 #include "app/GameApplication.h"
+#include "engine/frame_clock.h"
 #include "engine/platform.h"
 #include "play/DemoPlayer.h"
 #include "scenes/BaseLevelScene.h"

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "app/GameApplication.h"
+#include "engine/frame_clock.h"
 #include "engine/platform.h"
+#include "engine/probes.h"
 #include "engine/scene_controller.h"
 #include "play/TestHooks.h"
 #include "scenes/BaseLevelScene.h"

@@ -1,7 +1,10 @@
 #pragma once
 // The frame clock that every platform's loop drives: it turns the time of a
 // frame into the step of the scene controller, caps a long gap, and stops
-// while the application is in the background.
+// while the application is in the background; and the frame driver, how the
+// application wants the loop to turn display frames into steps.
+
+#include <functional>
 
 namespace engine {
 
@@ -45,4 +48,25 @@ private:
     double _owed = 0;  // seconds not yet stepped, for dueFrames
 };
 
+namespace platform {
+
+/// How the loop turns display frames into steps. By default one step per
+/// display frame by the time that passed; a driver with `fixedFrames` > 0
+/// steps that many frames of `fixedSeconds` each per display frame instead
+/// (a replay that must be the same frame for frame on every machine). With
+/// `onTheClock`, frames of `fixedSeconds` are stepped as many as the clock
+/// has gone on by, whatever the display's pace (a plan made on fixed frames,
+/// played at the real speed); `fixedFrames` is then not used.
+/// `beforeStep` and `afterStep` run around every step.
+struct FrameDriver {
+    int fixedFrames = 0;
+    double fixedSeconds = 1.0 / 60.0;
+    bool onTheClock = false;
+    std::function<void()> beforeStep;
+    std::function<void()> afterStep;
+};
+void setFrameDriver(FrameDriver driver);
+const FrameDriver& frameDriver();
+
+}  // namespace platform
 }  // namespace engine

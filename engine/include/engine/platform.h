@@ -3,7 +3,6 @@
 // nothing at all (tools) - behind three calls. One back end is linked into a
 // program; the application never asks which.
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -82,46 +81,6 @@ const Config& config();
 const std::map<std::string, std::string>& parameters();
 /// Replaces the parameters (the back end at start-up; tests).
 void setParameters(std::map<std::string, std::string> parameters);
-
-/// How the loop turns display frames into steps. By default one step per
-/// display frame by the time that passed; a driver with `fixedFrames` > 0
-/// steps that many frames of `fixedSeconds` each per display frame instead
-/// (a replay that must be the same frame for frame on every machine). With
-/// `onTheClock`, frames of `fixedSeconds` are stepped as many as the clock
-/// has gone on by, whatever the display's pace (a plan made on fixed frames,
-/// played at the real speed); `fixedFrames` is then not used.
-/// `beforeStep` and `afterStep` run around every step.
-struct FrameDriver {
-    int fixedFrames = 0;
-    double fixedSeconds = 1.0 / 60.0;
-    bool onTheClock = false;
-    std::function<void()> beforeStep;
-    std::function<void()> afterStep;
-};
-void setFrameDriver(FrameDriver driver);
-const FrameDriver& frameDriver();
-
-/// Files that may come only after the program has started: a page fetches
-/// part of its data in the background once the game runs (say, the pictures
-/// of a level that is not played first), and is asked for them sooner when
-/// the game needs them sooner. `then` runs once every one of `files` (names
-/// as FileUtils finds them, in the search paths) is there, or once the
-/// platform knows that one will not come (whoever reads it then names what
-/// is missing). Where they are all there (always on a desktop and headless,
-/// where nothing comes later) it runs before awaitFiles returns. Otherwise
-/// the platform fetches them ahead of anything else, shows its loading bar,
-/// and the game waits: no frame is stepped and no input taken until `then`
-/// has run, at the start of the first display frame after they came. Waits
-/// are kept in the order they were asked for.
-void awaitFiles(const std::vector<std::string>& files, std::function<void()> then);
-/// Whether the game waits for files (awaitFiles).
-bool waitingForFiles();
-
-/// A named probe that a test harness may call; it answers with one JSON
-/// value. In a browser, the page's test hooks ask it; elsewhere nobody does.
-void setProbe(const std::string& name, std::function<std::string()> probe);
-/// The probe's answer; "null" for a probe that was never set.
-std::string askProbe(const std::string& name);
 
 /// Installs the text measurer with the platform's fonts for `fontFamilies`
 /// (tools and tests that draw offscreen without installing the platform).

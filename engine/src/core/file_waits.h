@@ -1,9 +1,9 @@
 #pragma once
 // The waits of platform::awaitFiles, for the platform that answers them: it
 // says how to tell whether files have come, and runs what waited on them at
-// the start of each display frame. They live in the core beside the other
-// hooks of engine/platform.h, so that a game's tests, with no back end
-// linked, find every file there (as a desktop does) and go on at once.
+// the start of each display frame. They live in the core
+// (file_waits.cpp), so that a game's tests, with no back end that fetches
+// later, find every file there (as a desktop does) and go on at once.
 
 #include <functional>
 #include <string>

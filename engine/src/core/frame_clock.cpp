@@ -1,6 +1,7 @@
 #include "engine/frame_clock.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/application.h"
 #include "engine/scene_controller.h"
@@ -57,4 +58,17 @@ void FrameClock::toForeground(Application& app) {
     app.onForeground();
 }
 
+namespace platform {
+
+namespace {
+FrameDriver& driverSlot() {
+    static FrameDriver d;
+    return d;
+}
+}  // namespace
+
+void setFrameDriver(FrameDriver driver) { driverSlot() = std::move(driver); }
+const FrameDriver& frameDriver() { return driverSlot(); }
+
+}  // namespace platform
 }  // namespace engine

@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/audio.h"
+#include "engine/await_files.h"
 #include "engine/file_utils.h"
 #include "engine/frame_clock.h"
 #include "engine/label.h"
@@ -22,6 +24,23 @@ namespace engine::platform {
 namespace {
 
 Config g_config;
+std::map<std::string, std::string> g_parameters;
+
+// The settings folder as the back end gave it, and whether it is there yet.
+std::string g_dataFolder;
+backend::DataState g_dataState = backend::DataState::READY;
+
+void settle(backend::DataState state, const std::string& whyNot) {
+    g_dataState = state;
+    SettingsStore& settings = SettingsStore::instance();
+    if (state == backend::DataState::READY) {
+        settings.setFolder(g_dataFolder);  // read afresh: it may have come after the install
+    } else {
+        g_dataFolder.clear();
+        settings.setFolder({});
+        logWarning("settings", whyNot + "; the settings are kept in memory for this run only");
+    }
+}
 
 std::vector<std::string> g_fontFamilies;
 bool g_haveFonts = false;
@@ -53,7 +72,19 @@ waits::Arrival arrival(const std::vector<std::string>& files) {
 
 const Config& config() { return g_config; }
 
+const std::map<std::string, std::string>& parameters() { return g_parameters; }
+void setParameters(std::map<std::string, std::string> parameters) { g_parameters = std::move(parameters); }
+
 namespace backend {
+
+DataState settleDataFolder() {
+    if (g_dataState == DataState::PENDING) {
+        std::string whyNot;
+        const DataState now = dataFolderState(whyNot);
+        if (now != DataState::PENDING) settle(now, whyNot);
+    }
+    return g_dataState;
+}
 
 bool stepFrames(FrameClock& clock, double now) {
     if (waitingForFiles()) {
@@ -125,16 +156,16 @@ bool install(const Config& config) {
     SettingsStore& settings = SettingsStore::instance();
     settings.setHeader(g_config.settingsHeader);
     settings.setFileName(g_config.settingsFile);
-    std::string folder, whyNot;
-    if (backend::dataFolder(g_config, folder, whyNot)) {
-        settings.setFolder(folder);
-    } else {
-        settings.setFolder({});
-        logWarning("settings", whyNot + "; the settings are kept in memory for this run only");
-    }
+    // In memory until the folder is there.
+    settings.setFolder({});
+    g_dataFolder.clear();
+    std::string whyNot;
+    g_dataState = backend::openDataFolder(g_config, g_dataFolder, whyNot);
+    if (g_dataState != backend::DataState::PENDING) settle(g_dataState, whyNot);
     // Where an installed game, or one started from its build, reads and writes.
     logDebug("platform", "assets in " + FileUtils::instance().getAssetRoot() + ", settings in " +
-                             (folder.empty() ? std::string("memory") : folder));
+                             (g_dataFolder.empty() ? std::string("memory") : g_dataFolder) +
+                             (g_dataState == backend::DataState::PENDING ? " (on its way)" : ""));
     settings.setFlushListener(backend::persist);
     return true;
 }
@@ -147,6 +178,8 @@ void shutdown() {
     SettingsStore::instance().setFlushListener(nullptr);
     setFrameDriver(FrameDriver());
     backend::stop();
+    g_dataState = backend::DataState::READY;
+    g_dataFolder.clear();
     g_haveFonts = false;
     backend::releaseFonts();
     backend::releaseFiles();

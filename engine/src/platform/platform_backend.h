@@ -5,9 +5,13 @@
 //
 //   files.cpp  std::string assetRoot(const Config&)
 //                  where the assets are when the config names no root
-//              bool dataFolder(const Config&, std::string& folder, std::string& whyNot)
-//                  the settings folder, ready to read when it returns (a web
-//                  page's stored files are loaded before the launch)
+//              DataState openDataFolder(const Config&, std::string& folder, std::string& whyNot)
+//                  starts opening the settings folder: READY (there to read),
+//                  REFUSED (whyNot says why), or PENDING (on its way, as a
+//                  page's stored files that load asynchronously)
+//              DataState dataFolderState(std::string& whyNot)
+//                  after a PENDING: where the folder stands now (asked at
+//                  each frame until it is READY or REFUSED)
 //              void persist()
 //                  after each settings flush: make the written file durable
 //                  (a page syncs its file system now: a closing page gives no
@@ -49,8 +53,11 @@
 //                  the silent player keeps its record of the calls)
 //
 // platform.cpp offers the back ends stepFrames(), one display frame through
-// the frame clock as the application's FrameDriver wants it; return_gate.cpp
-// the way back from the background that the window and the page share.
+// the frame clock as the application's FrameDriver wants it, and
+// settleDataFolder(), the wait for a folder that was PENDING and the one
+// fallback when a folder is refused (the settings in memory, said once);
+// return_gate.cpp the way back from the background that the window and the
+// page share.
 //
 // platform/CMakeLists.txt is the only place that picks a folder.
 
@@ -67,10 +74,14 @@
 
 namespace engine::platform::backend {
 
+/// Where the settings folder stands.
+enum class DataState { READY, PENDING, REFUSED };
+
 // files.cpp
 using waits::Arrival;
 std::string assetRoot(const Config& config);
-bool dataFolder(const Config& config, std::string& folder, std::string& whyNot);
+DataState openDataFolder(const Config& config, std::string& folder, std::string& whyNot);
+DataState dataFolderState(std::string& whyNot);
 void persist();
 void releaseFiles();
 Arrival arrival(const std::vector<std::vector<std::string>>& files);
@@ -84,6 +95,11 @@ void releaseFonts();
 // when nothing was stepped (in the background, stopped, waiting for files).
 // The files waited for are looked at first, and what waited on them runs.
 bool stepFrames(FrameClock& clock, double now);
+// platform.cpp, for a back end whose folder was PENDING: asks it again and,
+// once it is READY or REFUSED, sets the settings up with it (or in memory,
+// said once). A loop launches the application only once this is no longer
+// PENDING; a folder that was not pending was settled at install.
+DataState settleDataFolder();
 
 // loop.cpp
 bool start(const Config& config);

@@ -35,7 +35,7 @@ bool makeFolder(const fs::path& base, const Config& config, std::string& folder,
 
 std::string assetRoot(const Config& config) { return native::assetsBesideExecutable(config.app); }
 
-bool dataFolder(const Config& config, std::string& folder, std::string& whyNot) {
+DataState openDataFolder(const Config& config, std::string& folder, std::string& whyNot) {
     // Only absolute folders count: a relative or empty HOME or XDG_DATA_HOME
     // would put the settings wherever the game was started from.
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -44,23 +44,26 @@ bool dataFolder(const Config& config, std::string& folder, std::string& whyNot) 
     const bool homeUsable = home && *home == '/';
     if (!xdgUsable && !homeUsable) {
         whyNot = "no home folder (neither HOME nor XDG_DATA_HOME names one)";
-        return false;
+        return DataState::REFUSED;
     }
     const fs::path underHome = homeUsable ? fs::path(home) / ".local" / "share" : fs::path();
     // SDL would take a relative XDG_DATA_HOME as it is: the default place under HOME instead.
-    if (xdg && !xdgUsable) return makeFolder(underHome, config, folder, whyNot);
+    if (xdg && !xdgUsable) return makeFolder(underHome, config, folder, whyNot) ? DataState::READY : DataState::REFUSED;
     if (char* pref = SDL_GetPrefPath(config.organisation.c_str(), config.app.c_str())) {
         folder = pref;
         SDL_free(pref);
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        return true;
+        return DataState::READY;
     }
     // SDL could not make its folder: the same one by hand, which says what is in the way.
     const std::string sdlWhy = SDL_GetError();
-    if (makeFolder(xdgUsable ? fs::path(xdg) : underHome, config, folder, whyNot)) return true;
+    if (makeFolder(xdgUsable ? fs::path(xdg) : underHome, config, folder, whyNot)) return DataState::READY;
     if (!sdlWhy.empty()) whyNot += "; SDL: " + sdlWhy;
-    return false;
+    return DataState::REFUSED;
 }
+
+// Never pending: the folder is there or refused at once.
+DataState dataFolderState(std::string&) { return DataState::READY; }
 
 void persist() {}  // the atomic write is durable by itself
 

@@ -102,20 +102,23 @@ void stopWatchingEndingSignals() {
 
 std::string assetRoot(const Config& config) { return native::assetsBesideExecutable(config.app); }
 
-bool dataFolder(const Config& config, std::string& folder, std::string& whyNot) {
+DataState openDataFolder(const Config& config, std::string& folder, std::string& whyNot) {
     releaseFiles();
     std::error_code ec;
     const fs::path base = fs::temp_directory_path(ec);
     std::string pattern = ((ec ? fs::path("/tmp") : base) / ((config.app.empty() ? "engine" : config.app) + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) {
         whyNot = "cannot make a temporary settings folder like " + pattern;
-        return false;
+        return DataState::REFUSED;
     }
     g_tempFolder = pattern;
     watchEndingSignals(g_tempFolder);
     folder = pattern;
-    return true;
+    return DataState::READY;
 }
+
+// Never pending: the temporary folder is made at once.
+DataState dataFolderState(std::string&) { return DataState::READY; }
 
 void persist() {}
 

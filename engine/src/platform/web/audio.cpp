@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/probes.h"
 #include "mp3_info.h"
 #include "platform_backend.h"
 #include "web.h"

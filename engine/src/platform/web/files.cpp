@@ -16,12 +16,13 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform_backend.h"
-#include "web.h"
 
 // The settings' folder in IndexedDB: mounted, looked at, then loaded
-// (asynchronously; web::storageState() says when it is there). Module.engineStorage
+// (asynchronously; dataFolderState() says when it is there). Module.engineStorage
 // is the state the page's hooks read (saving(), and what a test asks).
 EM_JS(void, engine_mount_storage, (const char* path, const char* mark), {
     var mount = UTF8ToString(path);
@@ -249,6 +250,17 @@ EM_JS(void, engine_mount_storage, (const char* path, const char* mark), {
     }
 });
 
+// A string from the page, in memory the program frees.
+EM_JS(char*, engine_storage_error, (), {
+    var s = Module.engineStorage;
+    return allocateUTF8(s && s.error ? s.error : "no storage");
+});
+EM_JS(int, engine_storage_state, (), {
+    var s = Module.engineStorage;
+    if (!s) return 2;
+    return s.state == "ready" ? 1 : s.state == "loading" ? 0 : 2;
+});
+
 EM_JS(void, engine_save_storage, (), {
     if (Module.engineStorage && Module.engineStorage.save) Module.engineStorage.save();
 });
@@ -310,12 +322,23 @@ Arrival arrival(const std::vector<std::vector<std::string>>& files) {
 
 std::string assetRoot(const Config&) { return "/assets"; }
 
-bool dataFolder(const Config& config, std::string& folder, std::string&) {
-    // The stored files are loaded now; web::storageState() tells the loop
-    // when they are there, and the launch waits for it.
+DataState openDataFolder(const Config& config, std::string& folder, std::string& whyNot) {
+    // The stored files load from now on; the launch waits for them. A
+    // browser without IndexedDB refuses at once.
     engine_mount_storage(kMount, (config.app + "KeptAside").c_str());
     folder = std::string(kMount) + "/" + (config.organisation.empty() ? config.app : config.organisation + "/" + config.app);
-    return true;
+    return dataFolderState(whyNot);
+}
+
+DataState dataFolderState(std::string& whyNot) {
+    const int state = engine_storage_state();
+    if (state == 2) {
+        char* error = engine_storage_error();
+        whyNot = "the browser keeps no settings (" + std::string(error ? error : "") + ")";
+        std::free(error);
+        return DataState::REFUSED;
+    }
+    return state == 1 ? DataState::READY : DataState::PENDING;
 }
 
 void persist() { engine_save_storage(); }

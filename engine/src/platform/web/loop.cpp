@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/await_files.h"
 #include "engine/desktop.h"
 #include "engine/log.h"
+#include "engine/probes.h"
 #include "engine/scene_controller.h"
-#include "engine/settings.h"
 #include "input.h"
 #include "platform_backend.h"
 #include "return_gate.h"
@@ -25,16 +26,6 @@
 #include "web.h"
 #include "window_view.h"
 
-// Strings from the page, in memory the program frees.
-EM_JS(char*, engine_storage_error, (), {
-    var s = Module.engineStorage;
-    return allocateUTF8(s && s.error ? s.error : "no storage");
-});
-EM_JS(int, engine_storage_state, (), {
-    var s = Module.engineStorage;
-    if (!s) return 2;
-    return s.state == "ready" ? 1 : s.state == "loading" ? 0 : 2;
-});
 EM_JS(void, engine_page_call, (const char* name, const char* text), {
     // The loader's hooks: pageNotice (a note over the game), pageStarted
     // (the first frame is coming). What the player reads is the page's, in
@@ -48,6 +39,7 @@ EM_JS(void, engine_page_fail, (const char* key, const char* detail), {
     // wrong (a file's name and the fault) in the small line under it.
     if (Module.pageFail) Module.pageFail(UTF8ToString(key), UTF8ToString(detail));
 });
+// A string from the page, in memory the program frees.
 EM_JS(char*, engine_page_parameters, (), {
     // key, value, key, value... separated by U+0001
     var p = Module.pageParameters || {};
@@ -57,21 +49,6 @@ EM_JS(char*, engine_page_parameters, (), {
 });
 
 namespace engine::platform {
-
-namespace web {
-
-Storage storageState(std::string& whyNot) {
-    const int state = engine_storage_state();
-    if (state == 2) {
-        char* error = engine_storage_error();
-        whyNot = error ? error : "";
-        std::free(error);
-        return Storage::REFUSED;
-    }
-    return state == 1 ? Storage::READY : Storage::LOADING;
-}
-
-}  // namespace web
 
 namespace backend {
 
@@ -147,19 +124,10 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 }
 
 bool launch(Page& page) {
-    std::string whyNot;
-    switch (web::storageState(whyNot)) {
-        case web::Storage::LOADING:
-            return false;  // the stored settings are still on their way: next frame
-        case web::Storage::REFUSED:
-            SettingsStore::instance().setFolder({});
-            logWarning("settings", "the browser keeps no settings (" + whyNot +
-                                       "); the game plays with the defaults, and changes are not kept");
-            engine_page_call("pageNotice", "settings-not-kept");
-            break;
-        case web::Storage::READY:
-            SettingsStore::instance().reload();
-            break;
+    switch (settleDataFolder()) {
+        case DataState::PENDING: return false;  // the stored settings are still on their way: next frame
+        case DataState::REFUSED: engine_page_call("pageNotice", "settings-not-kept"); break;
+        case DataState::READY: break;
     }
     page.launched = true;
     SceneController& controller = SceneController::instance();

@@ -1,32 +1,16 @@
-// The parts of engine/platform.h that hold no platform: the launch
-// parameters, the frame driver, the waits for files and the probes. They live in the core, so
-// that an application and its tests use them whichever back end (or none)
-// is linked.
-
-#include "engine/platform.h"
+// The waits of platform::awaitFiles. They live in the core, so that a game's
+// tests, with no back end that fetches later, find every file there (as a
+// desktop does) and go on at once.
 
 #include <deque>
+#include <utility>
 
 #include "core/file_waits.h"
+#include "engine/await_files.h"
 
 namespace engine::platform {
 
 namespace {
-
-std::map<std::string, std::string>& parameterMap() {
-    static std::map<std::string, std::string> p;
-    return p;
-}
-
-FrameDriver& driverSlot() {
-    static FrameDriver d;
-    return d;
-}
-
-std::map<std::string, std::function<std::string()>>& probes() {
-    static std::map<std::string, std::function<std::string()>> p;
-    return p;
-}
 
 /// What waits on files that have not come yet, in the order it was asked for.
 struct FileWait {
@@ -77,23 +61,5 @@ void awaitFiles(const std::vector<std::string>& files, std::function<void()> the
 }
 
 bool waitingForFiles() { return !fileWaits().empty(); }
-
-const std::map<std::string, std::string>& parameters() { return parameterMap(); }
-void setParameters(std::map<std::string, std::string> parameters) { parameterMap() = std::move(parameters); }
-
-void setFrameDriver(FrameDriver driver) { driverSlot() = std::move(driver); }
-const FrameDriver& frameDriver() { return driverSlot(); }
-
-void setProbe(const std::string& name, std::function<std::string()> probe) {
-    if (probe)
-        probes()[name] = std::move(probe);
-    else
-        probes().erase(name);
-}
-
-std::string askProbe(const std::string& name) {
-    const auto it = probes().find(name);
-    return it == probes().end() ? std::string("null") : it->second();
-}
 
 }  // namespace engine::platform
