@@ -10,7 +10,6 @@
 #include <map>
 
 #include "core/GameConstants.h"
-#include "engine/desktop.h"
 #include "engine/scene_controller.h"
 #include "scenes/BaseLevelScene.h"
 #include "support/alloc_counter.h"

@@ -25,7 +25,7 @@
 
 #include "app/GameApplication.h"
 #include "services/ResManager.h"
-#include "engine/desktop.h"
+#include "engine/offscreen.h"
 #include "engine/platform.h"
 #include "engine/engine.h"
 #include "scenes/LevelScene.h"

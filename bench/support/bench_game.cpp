@@ -9,8 +9,8 @@
 
 #include "app/GameApplication.h"
 #include "core/GameConstants.h"
-#include "engine/desktop.h"
 #include "engine/engine.h"
+#include "engine/offscreen.h"
 #include "engine/platform.h"
 #include "scenes/BaseLevelScene.h"
 #include "scenes/LevelScene.h"

@@ -11,7 +11,7 @@
 
 #include "audio_mixer.h"
 #include "desktop_support.h"
-#include "engine/desktop.h"
+#include "engine/sound_recording.h"
 #include "mp3_info.h"
 #include "raw_mix.h"
 

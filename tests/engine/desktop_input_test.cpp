@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "desktop_support.h"
+#include "engine/window_input.h"
 #include "input.h"
 #include "return_gate.h"
 

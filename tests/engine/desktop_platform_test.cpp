@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "desktop_support.h"
+#include "frame_work.h"
 
 using namespace engine;
 
@@ -195,6 +196,17 @@ TEST(DesktopPlatform, ASettingsFolderThatCannotBeMadeIsNamedInTheWarning) {
         EXPECT_NE(said.find("kept in memory for this run"), std::string::npos) << said;
     }
     SettingsStore::instance().setFolder(oldFolder);
+}
+
+TEST(FrameWork, ReportsTheFramesSinceTheLastReportAndKeepsTheNewest) {
+    platform::FrameWork work;
+    for (int ms = 1; ms <= 100; ++ms) work.add(ms);
+    EXPECT_EQ(work.report(), "{\"frames\": 100, \"mean_ms\": 50.5000, \"p95_ms\": 95.0000, \"max_ms\": 100.0000}");
+    EXPECT_EQ(work.report(), "{\"frames\": 0, \"mean_ms\": 0.0000, \"p95_ms\": 0.0000, \"max_ms\": 0.0000}");
+    // More than it keeps: the oldest go (here the ten long frames at the start).
+    for (int i = 0; i < 10; ++i) work.add(1000);
+    for (int i = 0; i < platform::FrameWork::kKept; ++i) work.add(2);
+    EXPECT_EQ(work.report(), "{\"frames\": 1024, \"mean_ms\": 2.0000, \"p95_ms\": 2.0000, \"max_ms\": 2.0000}");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include <SDL.h>
 
-#include "engine/desktop.h"
+#include "engine/offscreen.h"
 #include "engine/platform.h"
 #include "engine_test_support.h"
 

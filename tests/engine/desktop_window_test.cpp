@@ -16,7 +16,6 @@
 #include <SDL_image.h>
 #include <dlfcn.h>
 
-#include "engine/desktop.h"
 #include "engine/platform.h"
 #include "engine/engine.h"
 #include "window_view.h"

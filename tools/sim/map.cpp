@@ -9,7 +9,7 @@
 #include "commands.h"
 #include "course.h"
 #include "viability.h"
-#include "engine/desktop.h"
+#include "engine/offscreen.h"
 #include "engine/platform.h"
 #include "scenes/BaseLevelScene.h"
 #include "slides/Course.h"

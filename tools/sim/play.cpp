@@ -14,8 +14,9 @@
 #include "course.h"
 #include "player.h"
 #include "viability.h"
-#include "engine/desktop.h"
 #include "engine/file_utils.h"
+#include "engine/offscreen.h"
+#include "engine/sound_recording.h"
 #include "scenes/BaseLevelScene.h"
 #include "sprites/TomSprite.h"
 

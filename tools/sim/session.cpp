@@ -8,7 +8,7 @@
 
 #include "services/DataHelper.h"
 #include "app/GameApplication.h"
-#include "engine/desktop.h"
+#include "engine/offscreen.h"
 #include "engine/platform.h"
 #include "scenes/BaseLevelScene.h"
 #include "scenes/LevelScene.h"

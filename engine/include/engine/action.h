@@ -67,6 +67,7 @@ protected:
 /// Does nothing for a while.
 class Delay : public IntervalAction {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static Delay* create(float seconds);
     Action* clone() const override;
 
@@ -78,6 +79,7 @@ protected:
 /// Calls a function once, taking no time.
 class CallBack : public IntervalAction {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static CallBack* create(std::function<void()> function);
     Action* clone() const override;
 
@@ -92,6 +94,7 @@ private:
 /// Removes its node from the parent, taking no time.
 class RemoveSelf : public IntervalAction {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static RemoveSelf* create(bool cleanup = true);
     Action* clone() const override;
 
@@ -106,6 +109,7 @@ private:
 /// Runs actions one after another.
 class Sequence : public IntervalAction {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static Sequence* create(std::initializer_list<Action*> actions);
     static Sequence* create(const std::vector<Action*>& actions);
     ~Sequence() override;
@@ -125,6 +129,7 @@ private:
 /// Runs actions at the same time; done when the longest is done.
 class Parallel : public IntervalAction {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static Parallel* create(std::initializer_list<Action*> actions);
     static Parallel* create(const std::vector<Action*>& actions);
     ~Parallel() override;
@@ -143,6 +148,7 @@ private:
 /// Repeats an action for ever; each cycle starts from the values the last one ended with.
 class RepeatForever : public Action {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static RepeatForever* create(Action* action);
     ~RepeatForever() override;
     void startWithTarget(Node* target) override;
@@ -162,6 +168,7 @@ private:
 
 class MoveBy : public IntervalAction {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static MoveBy* create(float duration, Vec2 delta);
     void startWithTarget(Node* target) override;
     Action* clone() const override;
@@ -175,6 +182,7 @@ protected:
 
 class MoveTo : public IntervalAction {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static MoveTo* create(float duration, Vec2 target);
     void startWithTarget(Node* target) override;
     Action* clone() const override;
@@ -188,6 +196,7 @@ protected:
 
 class ScaleTo : public IntervalAction {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static ScaleTo* create(float duration, float scale);
     static ScaleTo* create(float duration, float scaleX, float scaleY);
     void startWithTarget(Node* target) override;
@@ -203,6 +212,7 @@ protected:
 /// Turns by an angle in degrees, positive clockwise.
 class RotateBy : public IntervalAction {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static RotateBy* create(float duration, float degrees);
     void startWithTarget(Node* target) override;
     Action* clone() const override;
@@ -217,6 +227,7 @@ protected:
 /// Fades the node's opacity from where it is to a value.
 class FadeTo : public IntervalAction {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static FadeTo* create(float duration, std::uint8_t opacity);
     void startWithTarget(Node* target) override;
     Action* clone() const override;
@@ -231,6 +242,7 @@ protected:
 /// Fades to full opacity.
 class FadeIn : public FadeTo {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static FadeIn* create(float duration);
     Action* clone() const override;
 
@@ -241,6 +253,7 @@ protected:
 /// Fades to opacity 0.
 class FadeOut : public FadeTo {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static FadeOut* create(float duration);
     Action* clone() const override;
 

@@ -13,7 +13,8 @@ public:
     virtual ~AudioBackend() = default;
     /// Full path; false when the file cannot be loaded.
     virtual bool preload(const std::string& fullPath) = 0;
-    /// Returns an effect id (negative on failure).
+    /// Returns an effect id (negative on failure). The ranges are
+    /// SoundEffectPlayer::playEffect's; a backend clamps what lies outside.
     virtual int play(const std::string& fullPath, bool loop, float pitch, float pan, float gain) = 0;
 };
 
@@ -24,10 +25,16 @@ public:
     /// Looks the file up through the search path; false (reported once per name) when missing.
     bool preloadEffect(const std::string& file);
     /// Plays once or looping; returns the effect id or -1.
+    ///   pitch  a factor of the playback rate, 1 as recorded; a page plays
+    ///          1/16 .. 16, the desktop's mixer every effect at its own pitch
+    ///          (it says once that it ignores another)
+    ///   pan    -1 (left only) .. 0 (both sides fully) .. 1 (right only)
+    ///   gain   0 (silent) .. 1 (as recorded)
+    /// Values outside a range are clamped to it.
     int playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
                    float gain = 1.0f);
 
-    /// Replaces the backend (owned). Null installs the silent one.
+    /// Replaces the backend; the player owns it. Null installs the silent one.
     void setBackend(std::unique_ptr<AudioBackend> backend);
     bool isSilentBackend() const { return _silentBackend; }
 

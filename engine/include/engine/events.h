@@ -71,6 +71,7 @@ private:
 /// One touch at a time.
 class TouchListener : public EventListener {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static TouchListener* create();
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved;
@@ -89,6 +90,7 @@ private:
 /// Receives the beginning of contacts from the physics world of the scene.
 class ContactListener : public EventListener {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static ContactListener* create();
     /// Returns whether to accept the contact; unset accepts.
     std::function<bool(PhysicsContact&)> onContactBegin;

@@ -25,6 +25,7 @@ public:
 class Label : public Node {
 public:
     /// A label in the system font. With a non-zero box the text wraps within it.
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static Label* createWithSystemFont(const std::string& text, float fontSize, Size box = Size());
     virtual bool initWithSystemFont(const std::string& text, float fontSize, Size box);
 

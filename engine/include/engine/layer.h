@@ -12,6 +12,7 @@ class Touch;
 /// handlers are called only by listeners that the layer (or a subclass) registers.
 class Layer : public Node {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static Layer* create();
     bool init() override;
 
@@ -27,6 +28,7 @@ protected:
 /// A layer filled with one colour; the colour's alpha is the node's opacity.
 class ColorLayer : public Layer {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static ColorLayer* create(Color4B color);
     static ColorLayer* create(Color4B color, float width, float height);
     /// Sized to the design area.

@@ -23,6 +23,7 @@ class Scene;
 
 class Node : public Ref {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static Node* create();
     virtual bool init();
 

@@ -81,6 +81,7 @@ protected:
 class PhysicsShapeCircle : public PhysicsShape {
 public:
     /// Null for a radius that is not positive.
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static PhysicsShapeCircle* create(float radius, const PhysicsMaterial& material, Vec2 offset = Vec2());
 
 protected:
@@ -90,6 +91,7 @@ protected:
 class PhysicsShapeBox : public PhysicsShape {
 public:
     /// Null for a size without area.
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static PhysicsShapeBox* create(Size size, const PhysicsMaterial& material, Vec2 offset = Vec2());
 
 protected:
@@ -101,6 +103,7 @@ public:
     static constexpr int kMaxVertices = 8;
     /// Null, with a message saying why, for a polygon that is not convex, has
     /// fewer than 3 or more than 8 vertices, or has no area. Either winding is taken.
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static PhysicsShapePolygon* create(const Vec2* points, int count, const PhysicsMaterial& material,
                                        Vec2 offset = Vec2());
     /// Why `points` would be refused, or empty when they are a valid polygon.
@@ -113,6 +116,8 @@ protected:
 class PhysicsBody : public Ref {
 public:
     /// A body without shapes (dynamic, gravity on, all masks set, group 0).
+    /// Every create here is autoreleased: the frame's pool releases the body
+    /// unless it is retained (set on a node, which retains it).
     static PhysicsBody* create();
     static PhysicsBody* createCircle(float radius, const PhysicsMaterial& material, Vec2 offset = Vec2());
     static PhysicsBody* createBox(Size size, const PhysicsMaterial& material, Vec2 offset = Vec2());

@@ -13,8 +13,9 @@ class PhysicsWorld;
 /// The root of a scene graph, the size of the design area.
 class Scene : public Node {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static Scene* create();
-    /// A scene that owns a physics world.
+    /// A scene that owns a physics world; autoreleased as create's.
     static Scene* createWithPhysics();
     bool init() override;
     virtual bool initWithPhysics();
@@ -46,6 +47,7 @@ private:
 /// halfway point, when the new one enters; touches are off throughout.
 class TransitionFade : public Scene {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static TransitionFade* create(float duration, Scene* incoming, Color3B color);
     bool isTransition() const override { return true; }
 

@@ -92,8 +92,10 @@ private:
 class Sprite : public Node {
 public:
     /// A sprite without a picture (content size 0 x 0).
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static Sprite* create();
-    /// Null when the frame is not in a loaded sheet (or the name is empty).
+    /// Null when the frame is not in a loaded sheet (or the name is empty);
+    /// autoreleased as create's.
     static Sprite* createWithSpriteFrameName(const std::string& frameName);
 
     bool init() override;

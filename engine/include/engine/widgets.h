@@ -63,6 +63,7 @@ Widget* findKeyPressedWidget(Node* root);
 class Button : public Widget {
 public:
     /// Null when the normal picture is not in a loaded sheet.
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static Button* create(const std::string& normalFrame, const std::string& pressedFrame);
     using Widget::init;  // the plain init stays callable beside the one with pictures
     virtual bool init(const std::string& normalFrame, const std::string& pressedFrame);
@@ -99,6 +100,7 @@ private:
 /// A horizontal bar that shows an integer value from 0 to a maximum.
 class Slider : public Widget {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static Slider* create();
     bool init() override;
 
@@ -143,6 +145,7 @@ enum class LayoutType { ABSOLUTE = 0 };
 /// positions they are given; it draws no background and clips nothing.
 class LayoutContainer : public Node {
 public:
+    /// Autoreleased: the frame's pool releases it unless it is retained.
     static LayoutContainer* create();
     bool init() override;
     LayoutType getLayoutType() const { return _layoutType; }

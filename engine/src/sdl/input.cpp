@@ -7,12 +7,12 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/desktop.h"
 #include "engine/events.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/scene_controller.h"
 #include "engine/widgets.h"
+#include "engine/window_input.h"
 
 namespace engine {
 
@@ -171,19 +171,6 @@ void InputRouter::cancel() {
 }  // namespace sdl
 
 namespace desktop {
-
-Size chooseWindowSize(Size usable, Size design) {
-    if (usable.width <= 0 || usable.height <= 0) usable = kPhoneScreenPixels;
-    if (design.width <= 0 || design.height <= 0) design = kDefaultDesignSize;
-    // The design's shape at about 80% of the usable height, narrowed to fit a narrow screen.
-    float h = std::round(usable.height * 0.8f);
-    float w = std::round(h * design.width / design.height);
-    if (w > usable.width) {
-        w = std::floor(usable.width);
-        h = std::floor(w * design.height / design.width);
-    }
-    return Size(std::max(1.0f, w), std::max(1.0f, h));
-}
 
 Vec2 windowToPixel(Vec2 windowPoint, Size windowSize, const Viewport& viewport) {
     // On high-DPI screens the renderer has more pixels than the window has coordinates.

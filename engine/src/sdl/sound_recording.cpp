@@ -12,7 +12,7 @@
 
 #include "audio_mixer.h"
 #include "engine/audio.h"
-#include "engine/desktop.h"
+#include "engine/sound_recording.h"
 
 namespace engine::desktop {
 

@@ -8,9 +8,9 @@
 
 #include <SDL_image.h>
 
-#include "engine/desktop.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/offscreen.h"
 #include "engine/scene_controller.h"
 #include "sdl_renderer.h"
 #include "text.h"

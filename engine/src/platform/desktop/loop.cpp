@@ -6,10 +6,10 @@
 
 #include <SDL.h>
 
-#include "engine/desktop.h"
 #include "engine/frame_clock.h"
 #include "engine/log.h"
 #include "engine/scene_controller.h"
+#include "engine/window_input.h"
 #include "input.h"
 #include "platform_backend.h"
 #include "return_gate.h"
@@ -23,10 +23,12 @@ bool start(const Config& config) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (!sdl::startSystem(config.app)) return false;
     platform::installTextMeasurer();
-    View::setFactory([](const std::string& title) -> std::unique_ptr<View> {
-        const std::string& name = title.empty() ? platform::config().windowTitle : title;
+    // The window's title and shape as this config gives them.
+    View::setFactory([windowTitle = config.windowTitle,
+                      design = config.designSize](const std::string& title) -> std::unique_ptr<View> {
         return sdl::WindowView::open(
-            name, [] { return desktop::chooseWindowSize(sdl::usableDisplaySize(), platform::config().designSize); }, SDL_WINDOW_RESIZABLE);
+            title.empty() ? windowTitle : title,
+            [design] { return desktop::chooseWindowSize(sdl::usableDisplaySize(), design); }, SDL_WINDOW_RESIZABLE);
     });
     return true;
 }

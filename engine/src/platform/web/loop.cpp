@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "engine/await_files.h"
-#include "engine/desktop.h"
 #include "engine/log.h"
 #include "engine/probes.h"
 #include "engine/scene_controller.h"
+#include "engine/window_input.h"
 #include "input.h"
 #include "platform_backend.h"
+#include "frame_work.h"
 #include "return_gate.h"
 #include "system.h"
 #include "web.h"
@@ -53,28 +54,6 @@ namespace engine::platform {
 namespace backend {
 
 namespace {
-
-/// How long the program worked in each of the last animation frames (the
-/// figure a benchmark wants: the browser's own work is not in it).
-struct FrameWork {
-    static constexpr int kKept = 1024;
-    double ms[kKept] = {};
-    int count = 0;  // since the last report, at most kKept kept
-    void add(double value) { ms[count++ % kKept] = value; }
-    std::string report() {
-        const int n = count < kKept ? count : kKept;
-        std::vector<double> sorted(ms, ms + n);
-        std::sort(sorted.begin(), sorted.end());
-        double sum = 0;
-        for (double v : sorted) sum += v;
-        char text[160];
-        std::snprintf(text, sizeof text, "{\"frames\": %d, \"mean_ms\": %.4f, \"p95_ms\": %.4f, \"max_ms\": %.4f}", n,
-                      n ? sum / n : 0.0, n ? sorted[static_cast<std::size_t>((n - 1) * 0.95)] : 0.0,
-                      n ? sorted.back() : 0.0);
-        count = 0;
-        return text;
-    }
-};
 
 struct Page {
     explicit Page(Application& application)
