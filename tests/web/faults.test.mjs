@@ -73,10 +73,16 @@ for (const [name, refuse] of Object.entries(faults.storage)) {
   });
 }
 
-// The notice stands in the middle of the screen, as wide as its text.
+// The notice stands in the middle of the screen, as wide as its text. The
+// page hides it again after six seconds, which a busy machine may pass
+// before the test looks: its box is measured shown all the same.
 async function noticeCentred(tab) {
   const r = await tab.evaluate(() => {
-    const box = document.getElementById('notice').getBoundingClientRect();
+    const notice = document.getElementById('notice');
+    const shown = notice.style.display;
+    notice.style.display = 'block';
+    const box = notice.getBoundingClientRect();
+    notice.style.display = shown;
     return { x: box.x, width: box.width, lines: Math.round(box.height / 19), vw: innerWidth };
   });
   assert.ok(Math.abs(r.x + r.width / 2 - r.vw / 2) <= 1, `the notice is not centred: ${JSON.stringify(r)}`);
