@@ -10,6 +10,7 @@
 #include "app/GameApplication.h"
 #include "core/GameConstants.h"
 #include "engine/engine.h"
+#include "engine/fonts.h"
 #include "engine/offscreen.h"
 #include "engine/platform.h"
 #include "scenes/BaseLevelScene.h"

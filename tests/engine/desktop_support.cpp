@@ -5,6 +5,8 @@
 
 #include <SDL_image.h>
 
+#include "engine/fonts.h"
+
 using namespace engine;
 
 namespace desktoptest {

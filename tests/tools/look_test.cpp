@@ -16,6 +16,7 @@
 #include "services/SoundManager.h"
 #include "core/TextFormat.h"
 #include "engine/engine.h"
+#include "engine/fonts.h"
 #include "engine/offscreen.h"
 #include "engine/platform.h"
 #include "scenes/BaseLevelScene.h"

@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "course.h"
 #include "viability.h"
+#include "engine/fonts.h"
 #include "engine/offscreen.h"
 #include "engine/platform.h"
 #include "scenes/BaseLevelScene.h"

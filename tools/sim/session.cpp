@@ -8,6 +8,7 @@
 
 #include "services/DataHelper.h"
 #include "app/GameApplication.h"
+#include "engine/fonts.h"
 #include "engine/offscreen.h"
 #include "engine/platform.h"
 #include "scenes/BaseLevelScene.h"

@@ -82,12 +82,5 @@ const std::map<std::string, std::string>& parameters();
 /// Replaces the parameters (the back end at start-up; tests).
 void setParameters(std::map<std::string, std::string> parameters);
 
-/// Installs the text measurer with the platform's fonts for `fontFamilies`
-/// (tools and tests that draw offscreen without installing the platform).
-/// Safe to call again.
-void installTextMeasurer(const std::vector<std::string>& fontFamilies);
-/// The same with the families of the installed configuration.
-void installTextMeasurer();
-
 }  // namespace platform
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/audio.h"
 #include "engine/await_files.h"
 #include "engine/file_utils.h"
+#include "engine/fonts.h"
 #include "engine/frame_clock.h"
 #include "engine/label.h"
 #include "engine/log.h"

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "engine/fonts.h"
 #include "engine/frame_clock.h"
 #include "engine/log.h"
 #include "engine/scene_controller.h"

@@ -3,6 +3,7 @@
 // a fixed length, with SceneController::step or a FrameClock.
 
 #include "engine/audio.h"
+#include "engine/fonts.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/scene_controller.h"

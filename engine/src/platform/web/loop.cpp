@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/await_files.h"
+#include "engine/fonts.h"
 #include "engine/log.h"
 #include "engine/probes.h"
 #include "engine/scene_controller.h"
