@@ -5,7 +5,6 @@
 // test that plays holds the page and steps it in game frames.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
 
 import {
   READY, RUNNING, centre, describe, desktop, device, shots, test, useSite,
@@ -221,14 +220,8 @@ describe('nothing kept and no network', () => {
         return { x: r.x, y: r.y, width: r.width, height: r.height };
       });
       await tab.click(centre(box));
-      // The page loads again (a question asked while it does finds none).
-      const end = Date.now() + 60000;
-      for (;;) {
-        const loads = await tab.evaluate(() => sessionStorage.getItem('loads')).catch(() => null);
-        if (loads === '2') break;
-        assert.ok(Date.now() < end, `the page did not try again (loads: ${loads})`);
-        await sleep(100);
-      }
+      await tab.waitFor(() => sessionStorage.getItem('loads') === '2', 'the page to try again (load again)',
+                        { timeout: 60000, reloading: true });
     });
   }
 });
@@ -274,14 +267,13 @@ describe('touches beside the column', () => {
 
 // The page hidden and shown again: a second page in front of it where the
 // driver has pages (puppeteer), else the page told so as a browser tells it.
-async function hideAndShow(tab, between) {
+async function hideAndShow(tab) {
   if (!site.cannot.pages) {
     const page = tab.raw;
     const other = await page.browserContext().newPage();
     try {
       await other.bringToFront();
       await tab.waitFor(() => document.visibilityState === 'hidden', 'the page to be hidden');
-      await between();
     } finally {
       await page.bringToFront();
       await other.close();
@@ -295,13 +287,11 @@ async function hideAndShow(tab, between) {
     document.dispatchEvent(new Event('visibilitychange'));
   }, state);
   await tell('hidden');
-  await between();
   await tell('visible');
 }
 
 // Frames a held game still owes (it runs them once it may).
 const owed = (tab) => tab.evaluate(() => Module.ccall('pelmora_step', 'number', ['number'], [0]));
-// Some display frames of the page, whatever their pace.
 test('back from another app, the game waits frozen for a first tap that is no jump', async () => {
   const tab = await site.tab(device(390, 844, 3));
   await tab.open({ seed: 3, level: 1, hold: 1 });
@@ -310,8 +300,8 @@ test('back from another app, the game waits frozen for a first tap that is no ju
   await tab.stepUntil((s, r) => s.state === r, 'the run to start', { arg: RUNNING });
   await tab.step(2);
   const away = await tab.state();
-  // Away for a moment (a hidden page gets no display frames to count).
-  await hideAndShow(tab, () => sleep(300));
+  // Away and back: how long does not matter, the page's hidden and shown do.
+  await hideAndShow(tab);
   // Shown again, frames are granted but none runs: the game waits.
   await tab.evaluate(() => { window.pelmora.step(12); });
   await tab.displayFrames(60);

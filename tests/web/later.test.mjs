@@ -30,11 +30,7 @@ test('level=2 before its sheets have come: the loading bar, then the whole of le
   await tab.visit({ level: 2, hold: 1, seed: 3 });
   await tab.waitFor(() => window.pelmora && window.pelmora.waitingForPictures, 'the game to wait for level 2\'s sheets');
   // Asked for at once, not after the first frame: the game cannot draw one.
-  const asked = () => server.heldPaths.some((p) => /res_large_level2\.data/.test(p));
-  for (const end = Date.now() + 60000; !asked();) {
-    assert.ok(Date.now() < end, `level 2's sheets were never asked for: ${server.heldPaths}`);
-    await new Promise((ok) => setTimeout(ok, 50));
-  }
+  await server.asked(/res_large_level2\.data/, 'level 2\'s sheets');
   const before = await seen(tab);
   assert.equal(before.loading, true, 'the loading bar is on the page');
   assert.equal(before.ready, false, 'no frame is drawn yet');

@@ -59,7 +59,7 @@ const out = path.resolve(values.out ?? path.join(site, '..', 'browser-tests'));
 const testFiles = (dir) => fs.readdirSync(dir).filter((f) => f.endsWith('.test.mjs')).sort()
   .map((f) => path.join(dir, f));
 
-// Runs test files with node's runner, the spec reporter on stdout; resolves
+// Runs test files with node's runner, its readable report on stdout; resolves
 // to the counts of the tests (suites aside).
 function runFiles(files) {
   const counts = { passed: 0, failed: 0, skipped: 0 };

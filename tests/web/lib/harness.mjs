@@ -70,7 +70,9 @@
 //                            polls the state of a page that runs on its own (a loading page,
 //                            a replay at fixed frames) until pred(state, arg); `timeout` is a
 //                            safety net, never a measure of speed
-//   waitFor(fn, what, { timeout, arg })  the same for any fn(arg) run in the page
+//   waitFor(fn, what, { timeout, arg, reloading })  the same for any fn(arg) run in the page;
+//                            with `reloading`, a question that finds no page (it is
+//                            loading again) counts as not yet
 //   displayFrames(n)         lets n display frames of the page pass (what "nothing ran meanwhile"
 //                            is checked over)
 //   node(name), gone(name)   a layout node's box once it is on screen / once it is not (a held
@@ -345,10 +347,13 @@ class Tab {
     }), n);
   }
 
-  async waitFor(fn, what, { timeout = WAIT_TIMEOUT, arg } = {}) {
+  async waitFor(fn, what, { timeout = WAIT_TIMEOUT, arg, reloading = false } = {}) {
     const end = Date.now() + timeout;
     for (;;) {
-      const value = await this.evaluate(fn, arg);
+      const value = await this.evaluate(fn, arg).catch((e) => {
+        if (reloading) return null;
+        throw e;
+      });
       if (value) return value;
       if (Date.now() > end) assert.fail(`timed out after ${timeout / 1000} s waiting for ${what}`);
       await sleep(100);

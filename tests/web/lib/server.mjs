@@ -75,10 +75,14 @@ function withScripts(html, scripts) {
 // matches is answered 404 as if the site had no such file. A path that
 // `held` matches is answered only once release() is called (a file on a slow
 // network, for exactly as long as a test wants); `heldPaths` lists those asked for.
+// asked(pattern, what) resolves once a path that `pattern` matches has been
+// asked for (before the call or after it), and fails after a minute naming `what`.
 export async function serve({ site, extra, log = [], sent = null, scripts = [], missing = null, held = null }) {
   let released = !held;
   const waiting = [];
   const heldPaths = [];
+  const requested = [];
+  const watchers = [];  // { pattern, ok } of asked() calls not yet answered
   const siteRoot = fs.realpathSync(site);
   const extraRoot = extra ? fs.realpathSync(extra) : null;
   const server = http.createServer((req, res) => {
@@ -89,6 +93,9 @@ export async function serve({ site, extra, log = [], sent = null, scripts = [], 
     };
     if (req.method !== 'GET' && req.method !== 'HEAD') return fail(405);
     const { pathname } = new URL(req.url, 'http://127.0.0.1');
+    requested.push(pathname);
+    for (let i = watchers.length - 1; i >= 0; --i)
+      if (watchers[i].pattern.test(pathname)) watchers.splice(i, 1)[0].ok();
     if (missing?.test(pathname)) return fail(404);
     if (!released && held.test(pathname)) {
       heldPaths.push(pathname);
@@ -124,6 +131,16 @@ export async function serve({ site, extra, log = [], sent = null, scripts = [], 
     url: `http://127.0.0.1:${port}`,
     log,
     heldPaths,
+    asked: (pattern, what) => new Promise((ok, ko) => {
+      if (requested.some((p) => pattern.test(p))) return ok();
+      const watcher = { pattern, ok: () => { clearTimeout(limit); ok(); } };
+      // A safety net only: the page asks at once or never.
+      const limit = setTimeout(() => {
+        watchers.splice(watchers.indexOf(watcher), 1);
+        ko(new Error(`${what} were never asked for (asked: ${requested.join(' ')})`));
+      }, 60000);
+      watchers.push(watcher);
+    }),
     release: () => {
       released = true;
       for (const go of waiting.splice(0)) go();

@@ -112,7 +112,7 @@ test('holds what it is told to hold until release(), and answers the rest at onc
     });
     // The page itself comes while the data waits; only then is the data let go.
     assert.equal(await (await fetch(`http://127.0.0.1:${port}/pelmora.wasm`)).text(), '\0asm');
-    while (other.heldPaths.length === 0) await new Promise((ok) => setImmediate(ok));
+    await other.asked(/^\/res_small\.data$/, 'the held file');
     assert.equal(answered, false, 'the held file was answered before release()');
     assert.deepEqual(other.heldPaths, ['/res_small.data']);
     other.release();
