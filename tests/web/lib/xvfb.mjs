@@ -3,17 +3,11 @@
 // cancels the touch under way), and nothing is drawn on a real screen. The
 // server picks a free display number itself (-displayfd), as tests/with-xvfb does.
 import { spawn } from 'node:child_process';
-import fs from 'node:fs';
-import path from 'node:path';
+
+import { findExecutable } from './executable.mjs';
 
 export function xvfbMissing() {
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    try {
-      fs.accessSync(path.join(dir, 'Xvfb'), fs.constants.X_OK);
-      return null;
-    } catch {}
-  }
-  return 'no Xvfb for its X server (scripts/bootstrap installs xvfb)';
+  return findExecutable([], ['Xvfb']) ? null : 'no Xvfb for its X server (scripts/bootstrap installs xvfb)';
 }
 
 // Resolves to { display (':N'), close() } once the server is up.

@@ -5,25 +5,14 @@ import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
+import { findExecutable } from '../executable.mjs';
 import { puppeteerTab } from './puppeteer-tab.mjs';
 
 // $PELMORA_CHROMIUM, else Debian's binary, else a chromium on PATH. Debian's
 // /usr/bin/chromium is a wrapper script; the binary behind it is what
 // puppeteer should start.
-function binary() {
-  const candidates = [process.env.PELMORA_CHROMIUM, '/usr/lib/chromium/chromium'];
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) candidates.push(path.join(dir, name));
-  }
-  for (const c of candidates) {
-    if (!c) continue;
-    try {
-      fs.accessSync(c, fs.constants.X_OK);
-      return c;
-    } catch {}
-  }
-  return null;
-}
+const binary = () => findExecutable([process.env.PELMORA_CHROMIUM, '/usr/lib/chromium/chromium'],
+                                    ['chromium', 'chromium-browser']);
 
 export const name = 'chromium';
 

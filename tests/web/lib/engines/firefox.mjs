@@ -3,25 +3,16 @@
 // all (the page would draw with SDL's software renderer), while under X it
 // draws with Mesa's llvmpipe, WebGL as players have it.
 import fs from 'node:fs';
-import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
+import { findExecutable } from '../executable.mjs';
 import { startXvfb, xvfbMissing } from '../xvfb.mjs';
 import { puppeteerTab } from './puppeteer-tab.mjs';
 
 function binary() {
-  const candidates = [process.env.PELMORA_FIREFOX, '/usr/lib/firefox-esr/firefox-esr'];
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    for (const name of ['firefox-esr', 'firefox']) candidates.push(path.join(dir, name));
-  }
-  for (const c of candidates) {
-    if (!c) continue;
-    try {
-      fs.accessSync(c, fs.constants.X_OK);
-      return fs.realpathSync(c);
-    } catch {}
-  }
-  return null;
+  const found = findExecutable([process.env.PELMORA_FIREFOX, '/usr/lib/firefox-esr/firefox-esr'],
+                               ['firefox-esr', 'firefox']);
+  return found && fs.realpathSync(found);
 }
 
 export const name = 'firefox';

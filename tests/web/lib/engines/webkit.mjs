@@ -10,28 +10,19 @@ import net from 'node:net';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
+import { findExecutable } from '../executable.mjs';
 import { startXvfb, xvfbMissing } from '../xvfb.mjs';
 
 const require = createRequire(import.meta.url);
 const { Builder, Capabilities, Key } = require('selenium-webdriver');
 
 
-function executable(candidates) {
-  for (const c of candidates) {
-    if (!c) continue;
-    try {
-      fs.accessSync(c, fs.constants.X_OK);
-      return c;
-    } catch {}
-  }
-  return null;
-}
-const driverBinary = () => executable([process.env.PELMORA_WEBKIT_DRIVER, '/usr/bin/WebKitWebDriver']);
+const driverBinary = () => findExecutable([process.env.PELMORA_WEBKIT_DRIVER, '/usr/bin/WebKitWebDriver']);
 function miniBrowser() {
   const libs = fs.existsSync('/usr/lib') ? fs.readdirSync('/usr/lib').map((d) => `/usr/lib/${d}`) : [];
   const found = libs.flatMap((d) => ['webkit2gtk-4.1', 'webkit2gtk-4.0', 'webkitgtk-6.0']
     .map((w) => path.join(d, w, 'MiniBrowser')));
-  return executable([process.env.PELMORA_MINIBROWSER, ...found]);
+  return findExecutable([process.env.PELMORA_MINIBROWSER, ...found]);
 }
 
 export const name = 'webkit';
