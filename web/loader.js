@@ -29,8 +29,13 @@
   // Failures that another try may mend get a button that tries again.
   var retryable = { 'needs-network': true, 'pictures-need-network': true, 'file-missing': true, 'file-failed': true,
                     'file-damaged': true, 'stopped-starting': true, 'stopped': true, 'launch-failed': true };
+  // A page that a new build is loading again shows nothing of the loads
+  // that its going cut short: the new page follows at once.
+  function leaving() {
+    return !!(window.pelmoraOffline && window.pelmoraOffline.leaving && window.pelmoraOffline.leaving());
+  }
   function fail(key, detail) {
-    if (failed) return;
+    if (failed || leaving()) return;
     failed = true;
     var text = texts.say(key);
     console.error('pelmora: ' + text + (detail ? ' (' + detail + ')' : ''));
@@ -149,6 +154,12 @@
         var at = 0;
         chunks.forEach(function (c) { all.set(c, at); at += c.length; });
         return asText ? new TextDecoder().decode(all) : all.buffer;
+      }, function (error) {
+        // Cut off on its way (the network went, the server stopped): the
+        // file is named, and another set may still be had from the cache.
+        var failure = problem('file-failed', name + ': ' + (error && error.message || error));
+        failure.unreachable = true;
+        throw failure;
       });
     }, function (error) {
       // No answer at all: no network (or a server gone). Marked, so that a
@@ -464,6 +475,7 @@
       return loadAll(other).then(function (got) { return { pictures: other, got: got }; });
     });
   }).then(function (loaded) {
+    if (leaving()) return;  // some of these may be the new build's: the new page runs them
     var pictures = loaded.pictures;
     var got = loaded.got;
     var set = files.packages[pictures];

@@ -23,13 +23,19 @@ window.pelmoraOffline = (function () {
   // A new build that takes over while this page still loads would hand it
   // the rest of its files: then the page starts again, wholly from the new
   // build. Once the game runs it needs nothing more, and plays on.
+  // What the old page was still fetching is cut off as it goes: the loader
+  // asks leaving() and says nothing of that, since the page is on its way out.
   var running = false;
+  var reloading = false;
   if (supported) {
     navigator.serviceWorker.addEventListener('controllerchange', function () {
-      if (!running) location.reload();
+      if (running) return;
+      reloading = true;
+      location.reload();
     });
   }
   function started() { running = true; }
+  function leaving() { return reloading; }
 
   // Resolves when the page goes on loading; never resolves when it is being
   // loaded again from a new build that took over.
@@ -139,6 +145,6 @@ window.pelmoraOffline = (function () {
     });
   }
 
-  return { supported: supported, start: start, started: started, keep: keep, keepMore: keepMore, cached: cached,
-           fetchLater: fetchLater, whenIdle: idle };
+  return { supported: supported, start: start, started: started, leaving: leaving, keep: keep, keepMore: keepMore,
+           cached: cached, fetchLater: fetchLater, whenIdle: idle };
 })();

@@ -11,7 +11,7 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 
-import { RUNNING, READY, centre, describe, device, insideViewport, test, useSite } from './lib/harness.mjs';
+import { RUNNING, READY, centre, describe, device, insideViewport, nativePlan, test, useSite } from './lib/harness.mjs';
 
 const site = useSite();
 const built = process.env.PELMORA_WEB_SITE;
@@ -79,9 +79,9 @@ describe('every device class', () => {
 // What follows in the background (this set's level 2 sheets and the other
 // picture sets, once the game runs and its files are kept) is apart:
 // `later`; `firstFrame` is what had been sent when the first frame was drawn.
-async function firstVisit(dev, root = built) {
+async function firstVisit(dev, root = built, serverOptions = {}) {
   const all = [];
-  const server = await site.server({ root, sent: all });
+  const server = await site.server({ ...serverOptions, root, sent: all });
   const tab = await site.tab(dev, { server });
   await tab.open();
   await tab.waitFor(() => window.pelmora.ready, 'the first frame');
@@ -136,24 +136,62 @@ describe('offline and updates', () => {
     await tab.node('tip_panel');
   });
 
-  test('a new build replaces the cached one whole at the next start', async () => {
+  // A copy of the site to build anew, and a server of its own whose
+  // requests that `hold.pattern` matches wait, once `hold.on`, until release().
+  async function copyOfSite(fn) {
     const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'pelmora-site-'));
+    const hold = { on: false, pattern: null, test(p) { return this.on && this.pattern.test(p); } };
     try {
       fs.cpSync(built, copy, { recursive: true });
-      const { tab } = await firstVisit(device(390, 844, 3), copy);
+      await fn(copy, hold);
+    } finally {
+      fs.rmSync(copy, { recursive: true, force: true });
+    }
+  }
+  // The next build: one changed file, sealed again; answers its version.
+  const nextBuild = (copy) => {
+    fs.appendFileSync(path.join(copy, 'loader.js'), '\n// the next build\n');
+    return execFileSync('/usr/bin/python3', [seal, copy, swTemplate], { encoding: 'utf8' }).trim();
+  };
+  // Every console error of the tab, kept where a page that loads itself
+  // again cannot take it away (the driver's own record goes with the page in
+  // some engines).
+  const errorRecorder = `(function () {
+    var error = console.error;
+    console.error = function () {
+      var seen = JSON.parse(sessionStorage.getItem('pelmora-test-errors') || '[]');
+      seen.push(Array.prototype.map.call(arguments, String).join(' '));
+      sessionStorage.setItem('pelmora-test-errors', JSON.stringify(seen));
+      return error.apply(console, arguments);
+    };
+  })();`;
+  const errorsSeen = (tab) => tab.evaluate(() => JSON.parse(sessionStorage.getItem('pelmora-test-errors') || '[]'));
+  // The game's start, or the error shown in its place; a page that loads
+  // itself again meanwhile is waited for.
+  const startOrError = (tab, what) => tab.waitFor(() => window.pelmora && (window.pelmora.error
+    ? { error: `${window.pelmora.error} (${window.pelmora.errorDetail})` }
+    : window.pelmora.ready && { version: window.pelmora.version }), what, { timeout: 180000, reloading: true });
+
+  test('a new build replaces the cached one whole at the next start', async () => {
+    await copyOfSite(async (copy, hold) => {
+      const { tab, server } = await firstVisit(device(390, 844, 3), copy, { held: hold });
       const old = await tab.evaluate(() => window.pelmora.version);
-      // The next build: one changed file, sealed again.
-      fs.appendFileSync(path.join(copy, 'loader.js'), '\n// the next build\n');
-      const next = execFileSync('/usr/bin/python3', [seal, copy, swTemplate], { encoding: 'utf8' }).trim();
+      const next = nextBuild(copy);
       assert.notEqual(next, old);
       // A visit finds it and fetches it in the background, playing the old one
-      // meanwhile, until the new one has every file and takes the old one's place...
-      await tab.reload();
-      await tab.until((s, r) => s.state === r, 'the old build to start', { arg: READY });
-      assert.equal(await tab.evaluate(() => window.pelmora.version), old);
+      // meanwhile, until the new one has every file and takes the old one's
+      // place. The new build's page files wait on the server until the old
+      // build runs, as on a slow network (the old one's come from its cache).
+      hold.pattern = /\/(index\.html|loader\.js)$/;
+      hold.on = true;
+      await tab.visit();
+      const first = await startOrError(tab, 'the old build to start');
+      assert.deepEqual(first, { version: old }, 'the old build did not start from its cache');
+      server.release();
       await tab.waitFor(async (v) => (await caches.keys()).join() === `pelmora-${v}`,
                         'the new build to take over the cache', { arg: next });
       assert.equal((await tab.state()).state, READY, 'the running game was disturbed');
+      assert.equal(await tab.evaluate(() => window.pelmora.version), old, 'the running game changed its build');
       // ...and the next start is the new build, from its own cache, offline even.
       await tab.offline();
       await tab.visit();
@@ -177,9 +215,29 @@ describe('offline and updates', () => {
       });
       assert.deepEqual(cached.keys, [`pelmora-${next}`], 'the old build\'s cache is still there');
       assert.ok(cached.marked, 'the cache holds the old loader');
-    } finally {
-      fs.rmSync(copy, { recursive: true, force: true });
-    }
+    });
+  });
+
+  test('a new build that takes over while the page still loads has it start again, from the new build alone', async () => {
+    await copyOfSite(async (copy, hold) => {
+      const { tab, server } = await firstVisit(device(390, 844, 3), copy, { held: hold, scripts: [errorRecorder] });
+      const { taps } = nativePlan(1, 3);
+      const next = nextBuild(copy);
+      // The replay's file is no file of the build: the server holds it, and
+      // the page waits for it with all of the old build's files in hand
+      // while the new build is fetched and takes over.
+      hold.pattern = /^\/_test\//;
+      hold.on = true;
+      await tab.visit({ taps });
+      // Then the page loads itself again, from the new build, which waits for the replay too.
+      await tab.waitFor((v) => window.pelmora && window.pelmora.version === v &&
+                               performance.getEntriesByType('navigation')[0].type === 'reload',
+                        'the page to load again from the new build', { arg: next, reloading: true, timeout: 180000 });
+      server.release();
+      assert.deepEqual(await startOrError(tab, 'the new build to start'), { version: next });
+      assert.deepEqual(await tab.evaluate(async () => (await caches.keys()).join()), `pelmora-${next}`);
+      assert.deepEqual(await errorsSeen(tab), [], 'the page said something went wrong on its way');
+    });
   });
 });
 

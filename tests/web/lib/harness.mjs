@@ -262,7 +262,10 @@ async function stepInPage(source, arg, budget, every, view) {
   let stepped = 0;
   for (;;) {
     const seen = read();
-    if (window.pelmora.error) return { error: window.pelmora.error, stepped, seen };
+    if (window.pelmora.error) {
+      const detail = window.pelmora.errorDetail;
+      return { error: window.pelmora.error + (detail ? ` (${detail})` : ''), stepped, seen };
+    }
     let holds;
     try {
       holds = seen && pred(seen, arg);
@@ -327,8 +330,12 @@ class Tab {
       const seen = await this.evaluate(() => ({
         state: window.pelmora && window.pelmora.state ? window.pelmora.state() : null,
         error: window.pelmora ? window.pelmora.error : null,
+        detail: window.pelmora ? window.pelmora.errorDetail : null,
       }));
-      if (seen.error) assert.fail(`the page shows an error while waiting for ${what}: ${seen.error}`);
+      if (seen.error) {
+        assert.fail(`the page shows an error while waiting for ${what}: ${seen.error}` +
+                    (seen.detail ? ` (${seen.detail})` : ''));
+      }
       last = seen.state;
       if (last && pred(last, arg)) return last;
       if (Date.now() > end) {

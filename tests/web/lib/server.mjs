@@ -73,8 +73,9 @@ function withScripts(html, scripts) {
 // as a plain static server sends it: nothing is compressed on the way).
 // `scripts` go at the top of every index.html served; a path that `missing`
 // matches is answered 404 as if the site had no such file. A path that
-// `held` matches is answered only once release() is called (a file on a slow
-// network, for exactly as long as a test wants); `heldPaths` lists those asked for.
+// `held` matches (a RegExp, or anything with a test(path) of its own, which may
+// start holding later) is answered only once release() is called (a file on a
+// slow network, for exactly as long as a test wants); `heldPaths` lists those asked for.
 // asked(pattern, what) resolves once a path that `pattern` matches has been
 // asked for (before the call or after it), and fails after a minute naming `what`.
 export async function serve({ site, extra, log = [], sent = null, scripts = [], missing = null, held = null }) {
