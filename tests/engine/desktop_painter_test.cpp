@@ -4,8 +4,11 @@
 // whatever was drawn before. Pixels are node points here (identity transform).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -36,6 +39,7 @@ protected:
     void TearDown() override { SDL_FreeSurface(_surface); }
 
     std::vector<std::uint32_t> pixels() const {
+        _painter->finish();
         const auto* p = static_cast<const std::uint32_t*>(_surface->pixels);
         return std::vector<std::uint32_t>(p, p + kW * kH);
     }
@@ -106,6 +110,73 @@ TEST_F(PainterTest, FillsBlendOverWhateverIsUnderThemAfterClearsFillsAndPictures
         fillAndCheck(kWhole, kSky, std::string("the whole target after ") + c.name);
         fillAndCheck(Rect(2, 5, 9, 4), kDim, std::string("a part after ") + c.name);
         fillAndCheck(kWhole, kRedHalf, std::string("the whole target again after ") + c.name);
+    }
+}
+
+TEST_F(PainterTest, AClearAndTheFillsOfTheWholeTargetAfterItGiveThePixelsOfDrawingEachAtOnce) {
+    // The clear is written only when a draw needs it; until then fills of the
+    // whole target change its one colour. Each sequence is checked against
+    // blending every fill into every pixel it covers.
+    struct Fill {
+        Rect area;
+        Color4B color;
+    };
+    const Fill whole{kWhole, kSky}, dim{kWhole, kDim}, part{Rect(3, 2, 5, 4), kRedHalf},
+        beside{Rect(-20, 0, 10, kH), kRedHalf}, opaque{kWhole, Color4B(10, 20, 30, 255)};
+    const std::vector<std::pair<const char*, std::vector<Fill>>> sequences = {
+        {"nothing", {}},
+        {"the sky", {whole}},
+        {"the sky, then a dimming", {whole, dim}},
+        {"the sky, then a part", {whole, part}},
+        {"a fill beside the target, then the sky", {beside, whole}},
+        {"a part, then the sky, then an opaque fill", {part, whole, opaque}},
+    };
+    const Color4B clear(40, 50, 60, 255);
+    for (const auto& [name, fills] : sequences) {
+        std::vector<std::uint32_t> want(kW * kH, argb(clear));
+        _painter->clear(clear);
+        for (const Fill& f : fills) {
+            _painter->fill(Affine::identity(), f.area, f.color);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    if (x >= f.area.minX() && x < f.area.maxX() && y >= f.area.minY() && y < f.area.maxY())
+                        want[y * kW + x] = blendPixel(argb(f.color), want[y * kW + x]);
+        }
+        EXPECT_EQ(pixels(), want) << "after a clear and " << name;
+    }
+}
+
+TEST_F(PainterTest, APictureShowsAtEveryPixelTheTexelUnderItsCentre) {
+    // Twelve opaque texels, four by three, drawn three times larger upright
+    // and turned a quarter (the texel walk then steps down the picture).
+    std::vector<std::uint32_t> texels(12);
+    for (int i = 0; i < 12; ++i) texels[i] = 0xFF000000u | static_cast<std::uint32_t>(i + 1) * 0x00102030u;
+    struct Case {
+        const char* name;
+        Rect area;
+        Affine toTexel;
+    };
+    const Case cases[] = {
+        {"upright", Rect(1, 1, 12, 9), Affine::scaling(1.0f / 3, 1.0f / 3) * Affine::translation(-1, -1)},
+        {"turned", Rect(0, 0, 9, 12), Affine{0, -1.0f / 3, 1.0f / 3, 0, 0, 3}},
+    };
+    const std::uint32_t under = 0xFF203040u;
+    for (const Case& c : cases) {
+        _painter->clear(Color4B(32, 48, 64, 255));
+        _painter->blit(Affine::identity(), c.area, c.toTexel, PixelSource{texels.data(), 4, 0, 0, 4, 3},
+                       Color4B(255, 255, 255, 255));
+        const std::vector<std::uint32_t> got = pixels();
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const double px = x + 0.5, py = y + 0.5;
+                const bool inside = px >= c.area.minX() && px < c.area.maxX() && py >= c.area.minY() &&
+                                    py < c.area.maxY();
+                const Affine& m = c.toTexel;
+                const int u = static_cast<int>(std::floor(m.a * px + m.c * py + m.tx));
+                const int v = static_cast<int>(std::floor(m.b * px + m.d * py + m.ty));
+                const std::uint32_t want = inside ? texels[std::clamp(v, 0, 2) * 4 + std::clamp(u, 0, 3)] : under;
+                EXPECT_EQ(got[y * kW + x], want) << c.name << ": pixel (" << x << ", " << y << ")";
+            }
     }
 }
 

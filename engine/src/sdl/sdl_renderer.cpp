@@ -124,6 +124,7 @@ void SdlRenderer::coverSurround(Color4B color) {
 }
 
 void SdlRenderer::endFrame() {
+    if (_painter) _painter->finish();
     for (auto it = _labels.begin(); it != _labels.end();) {
         if (it->second.lastFrame + kLabelIdleFrames < _frame) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);

@@ -40,6 +40,23 @@ struct Tinted {
 
 inline int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+/// A texel coordinate in fixed point, 32 bits of fraction (a walk across a
+/// frame strays less than a float's own rounding), within what a span can
+/// walk to without overflowing (a picture is far smaller).
+constexpr int kFraction = 32;
+inline std::int64_t toFixed(float v) {
+    constexpr float kLimit = 1e6f;
+    if (std::isnan(v)) return 0;
+    // Rounded half away from zero.
+    const double f = static_cast<double>(std::clamp(v, -kLimit, kLimit)) * 4294967296.0;
+    return static_cast<std::int64_t>(f + (f < 0.0 ? -0.5 : 0.5));
+}
+/// The texel that a fixed-point coordinate falls in, clamped to [lo, hi].
+inline int clampTexel(std::int64_t f, int lo, int hi) {
+    const std::int64_t t = f >> kFraction;  // floor: below lo either way
+    return t < lo ? lo : (t > hi ? hi : static_cast<int>(t));
+}
+
 }  // namespace
 
 std::uint32_t blendPixel(std::uint32_t s, std::uint32_t d) {
@@ -60,9 +77,23 @@ std::uint32_t blendPixel(std::uint32_t s, std::uint32_t d) {
 SurfacePainter::SurfacePainter(SDL_Surface* target) : _target(target) {}
 
 void SurfacePainter::clear(Color4B color) {
-    SDL_FillRect(_target, nullptr, SDL_MapRGBA(_target->format, color.r, color.g, color.b, color.a));
+    // Only noted: a frame's first draw is its sky, a fill of the whole frame
+    // that leaves one colour again, and writing every pixel twice (the clear,
+    // then the sky) was a sixth of a drawn frame in wasm.
     _uniform = true;
+    _unwritten = true;
     _uniformColor = pack(color);
+}
+
+void SurfacePainter::finish() {
+    if (!_unwritten) return;
+    _unwritten = false;
+    auto* base = static_cast<std::uint32_t*>(_target->pixels);
+    const int pitch = _target->pitch / 4;
+    for (int y = 0; y < _target->h; ++y) {
+        std::uint32_t* row = base + static_cast<std::ptrdiff_t>(y) * pitch;
+        std::fill(row, row + _target->w, _uniformColor);
+    }
 }
 
 template <class Row>
@@ -116,6 +147,19 @@ void SurfacePainter::fill(const Affine& toPixel, const Rect& area, Color4B color
     // pixel it was over a quarter of a drawn frame's work.
     const bool overUniform = _uniform;
     std::uint32_t under = _uniformColor, over = blendPixel(c, _uniformColor);
+    const long long whole = static_cast<long long>(_target->w) * _target->h;
+    if (_unwritten) {
+        // Still one colour and not yet written: a fill of the whole frame
+        // makes it another colour, still unwritten; anything less writes it.
+        long long covered = 0;
+        spans(toPixel, area, Affine::identity(), [&](int, const Span& s) { covered += s.x1 - s.x0; });
+        if (covered == 0) return;
+        if (covered == whole) {
+            _uniformColor = over;
+            return;
+        }
+        finish();
+    }
     long long covered = 0;
     spans(toPixel, area, Affine::identity(), [&](int y, const Span& s) {
         std::uint32_t* d = base + static_cast<std::ptrdiff_t>(y) * pitch;
@@ -134,37 +178,42 @@ void SurfacePainter::fill(const Affine& toPixel, const Rect& area, Color4B color
         }
     });
     if (covered == 0) return;
-    _uniform = (overUniform || color.a == 255) && covered == static_cast<long long>(_target->w) * _target->h;
+    _uniform = (overUniform || color.a == 255) && covered == whole;
     if (_uniform) _uniformColor = over;
 }
 
 void SurfacePainter::blit(const Affine& toPixel, const Rect& area, const Affine& toTexel, const PixelSource& src,
                           Color4B tint) {
     if (tint.a == 0 || !src.pixels || src.x1 <= src.x0 || src.y1 <= src.y0) return;
+    finish();
     _uniform = false;
     const Affine pixelToTexel = toTexel * toPixel.inverted();
     const float du = pixelToTexel.a, dv = pixelToTexel.b;
     auto* base = static_cast<std::uint32_t*>(_target->pixels);
     const int pitch = _target->pitch / 4;
     const int umax = src.x1 - 1, vmax = src.y1 - 1;
+    const std::int64_t stepU = toFixed(du), stepV = toFixed(dv);
 
     auto draw = [&](auto shade) {
         spans(toPixel, area, pixelToTexel, [&](int y, const Span& s) {
             std::uint32_t* d = base + static_cast<std::ptrdiff_t>(y) * pitch;
+            // Texel coordinates walk the span in fixed point: integer adds
+            // and shifts per pixel, where a float turned into an int costs
+            // a range check each time in wasm.
+            std::int64_t fu = toFixed(s.u);
             if (dv == 0.0f) {
                 // Along a row of texels: the usual upright picture.
                 const std::uint32_t* texels =
                     src.pixels + static_cast<std::ptrdiff_t>(clampInt(static_cast<int>(s.v), src.y0, vmax)) * src.pitch;
-                for (int x = s.x0; x < s.x1; ++x) {
-                    const float u = s.u + du * static_cast<float>(x - s.x0);
-                    d[x] = blendPixel(shade(texels[clampInt(static_cast<int>(u), src.x0, umax)]), d[x]);
+                for (int x = s.x0; x < s.x1; ++x, fu += stepU) {
+                    d[x] = blendPixel(shade(texels[clampTexel(fu, src.x0, umax)]), d[x]);
                 }
                 return;
             }
-            for (int x = s.x0; x < s.x1; ++x) {
-                const float i = static_cast<float>(x - s.x0);
-                const int iu = clampInt(static_cast<int>(s.u + du * i), src.x0, umax);
-                const int iv = clampInt(static_cast<int>(s.v + dv * i), src.y0, vmax);
+            std::int64_t fv = toFixed(s.v);
+            for (int x = s.x0; x < s.x1; ++x, fu += stepU, fv += stepV) {
+                const int iu = clampTexel(fu, src.x0, umax);
+                const int iv = clampTexel(fv, src.y0, vmax);
                 d[x] = blendPixel(shade(src.pixels[static_cast<std::ptrdiff_t>(iv) * src.pitch + iu]), d[x]);
             }
         });

@@ -34,7 +34,11 @@ public:
     /// `target` must be ARGB8888; it is not owned.
     explicit SurfacePainter(SDL_Surface* target);
 
+    /// Starts a frame of one colour (written to the target by the first draw
+    /// that needs it, or by finish()).
     void clear(Color4B color);
+    /// Writes whatever the target still lacks: call it before reading the target.
+    void finish();
     /// Fills `area` (node points) mapped by `toPixel` (node points -> pixels, y down).
     void fill(const Affine& toPixel, const Rect& area, Color4B color);
     /// Draws the picture over `area`: `toTexel` maps node points to texel
@@ -56,6 +60,9 @@ private:
     /// long as only fills of the whole target follow it. Nothing but this
     /// painter writes the target between a clear and the end of the frame.
     bool _uniform = false;
+    /// ...and the target is not yet that colour (a clear and whole-frame
+    /// fills since, nothing written).
+    bool _unwritten = false;
     std::uint32_t _uniformColor = 0;
 };
 
