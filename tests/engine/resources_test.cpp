@@ -148,6 +148,39 @@ TEST_F(ResourcesTest, SearchPathsFallBackToTheAssetRootAndRefuseEscapes) {
         EXPECT_EQ(files.fullPathForFilename(refused), "") << refused;
 }
 
+TEST_F(ResourcesTest, ASoundsFileIsFoundOnceUntilTheFoldersChangeAndAMissingOneWhenItComes) {
+    struct Recorder : AudioBackend {
+        std::vector<std::string>* played;
+        explicit Recorder(std::vector<std::string>* p) : played(p) {}
+        bool preload(const std::string&) override { return true; }
+        int play(const std::string& path, bool, float, float, float) override {
+            played->push_back(path);
+            return 1;
+        }
+    };
+    std::vector<std::string> played;
+    auto& player = SoundEffectPlayer::instance();
+    player.setBackend(std::make_unique<Recorder>(&played));
+    TempDir one("sounds-one"), two("sounds-two");
+    one.write("musics/tap.mp3", "sound");
+    two.write("musics/tap.mp3", "sound");
+    auto& files = FileUtils::instance();
+    files.setAssetRoot(one.path().string());
+    files.setSearchPaths({});
+    EXPECT_EQ(player.playEffect("musics/late.mp3"), -1);
+    player.playEffect("musics/tap.mp3");
+    // Found once: the file going does not make the next play search again.
+    std::filesystem::remove(one.file("musics/tap.mp3"));
+    player.playEffect("musics/tap.mp3");
+    one.write("musics/late.mp3", "sound");
+    player.playEffect("musics/late.mp3");
+    files.setAssetRoot(two.path().string());
+    player.playEffect("musics/tap.mp3");
+    player.setBackend(nullptr);
+    EXPECT_EQ(played, (std::vector<std::string>{one.file("musics/tap.mp3"), one.file("musics/tap.mp3"),
+                                                one.file("musics/late.mp3"), two.file("musics/tap.mp3")}));
+}
+
 /// The files that broken settings were kept under, oldest first.
 std::vector<std::string> keptBrokenFiles(const TempDir& dir) {
     std::vector<std::string> kept;

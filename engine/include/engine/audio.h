@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -53,6 +54,13 @@ private:
     std::vector<std::string> _playLog;
     std::vector<std::string> _preloadLog;
     std::vector<std::string> _reportedMissing;
+    /// Each effect's file as found, by name: a tap's sound looked its file up
+    /// on every play (a search of the folders, a stat each), a sixth of a
+    /// tap's frame on a slow phone's page.
+    std::unordered_map<std::string, std::string> _found;
+    unsigned _foundIn = 0;  ///< the files' revision they were found in
+    /// The full path of `file` (empty when missing, reported once per name).
+    const std::string& find(const std::string& file);
 };
 
 }  // namespace engine

@@ -19,8 +19,14 @@ public:
     void setAssetRoot(const std::string& root);
 
     /// Relative directories are taken inside the asset root.
-    void setSearchPaths(const std::vector<std::string>& paths) { _searchPaths = paths; }
+    void setSearchPaths(const std::vector<std::string>& paths) {
+        _searchPaths = paths;
+        ++_revision;
+    }
     const std::vector<std::string>& getSearchPaths() const { return _searchPaths; }
+    /// Changes with the asset root and the search paths: what was found
+    /// under the old ones may be elsewhere now.
+    unsigned revision() const { return _revision; }
 
     /// The full path of the first existing match, trying each search directory
     /// and then the asset root; empty when nothing matches or the name is refused.
@@ -49,6 +55,7 @@ private:
     FileUtils();
     std::string _assetRoot;
     std::vector<std::string> _searchPaths;
+    unsigned _revision = 0;
 };
 
 }  // namespace engine

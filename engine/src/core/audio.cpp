@@ -31,31 +31,37 @@ void SoundEffectPlayer::setBackend(std::unique_ptr<AudioBackend> backend) {
     _backend = backend ? std::move(backend) : std::make_unique<SilentBackend>();
 }
 
-bool SoundEffectPlayer::preloadEffect(const std::string& file) {
-    if (_logging) _preloadLog.push_back(file);
-    const std::string path = FileUtils::instance().fullPathForFilename(file);
+const std::string& SoundEffectPlayer::find(const std::string& file) {
+    static const std::string kMissing;
+    if (_foundIn != FileUtils::instance().revision()) {
+        _found.clear();
+        _foundIn = FileUtils::instance().revision();
+    }
+    const auto known = _found.find(file);
+    if (known != _found.end()) return known->second;
+    std::string path = FileUtils::instance().fullPathForFilename(file);
     if (path.empty()) {
+        // Not kept: a file that comes later is found then.
         if (std::find(_reportedMissing.begin(), _reportedMissing.end(), file) == _reportedMissing.end()) {
             _reportedMissing.push_back(file);
             logError("audio", FileUtils::isSafeRelativeName(file) ? "sound file not found: " + file
                                                                   : "sound file \"" + file + "\" refused: not a plain relative name");
         }
-        return false;
+        return kMissing;
     }
-    return _backend->preload(path);
+    return _found.emplace(file, std::move(path)).first->second;
+}
+
+bool SoundEffectPlayer::preloadEffect(const std::string& file) {
+    if (_logging) _preloadLog.push_back(file);
+    const std::string& path = find(file);
+    return !path.empty() && _backend->preload(path);
 }
 
 int SoundEffectPlayer::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     if (_logging) _playLog.push_back(file);
-    const std::string path = FileUtils::instance().fullPathForFilename(file);
-    if (path.empty()) {
-        if (std::find(_reportedMissing.begin(), _reportedMissing.end(), file) == _reportedMissing.end()) {
-            _reportedMissing.push_back(file);
-            logError("audio", FileUtils::isSafeRelativeName(file) ? "sound file not found: " + file
-                                                                  : "sound file \"" + file + "\" refused: not a plain relative name");
-        }
-        return -1;
-    }
+    const std::string& path = find(file);
+    if (path.empty()) return -1;
     return _backend->play(path, loop, pitch, pan, gain);
 }
 

@@ -23,7 +23,10 @@ FileUtils& FileUtils::instance() {
 
 FileUtils::FileUtils() = default;
 
-void FileUtils::setAssetRoot(const std::string& root) { _assetRoot = root; }
+void FileUtils::setAssetRoot(const std::string& root) {
+    _assetRoot = root;
+    ++_revision;
+}
 
 bool FileUtils::isSafeRelativeName(const std::string& name) {
     if (name.empty() || name.front() == '/' || name.front() == '\\') return false;

@@ -80,23 +80,45 @@ EM_JS(int, engine_audio_open, (EngineSpanOf spanOf), {
         if (loops) end = Math.max(end, t0 + 1);
         var rate = chain.ctx.sampleRate;
         var n = Math.min(Math.ceil((end - t0) * rate), 4 * rate);
-        var sums = [ new Float32Array(n), new Float32Array(n) ];
+        // Kept between calls: a tap's sound over the music mixes a second
+        // or more each time, and new arrays of that size were garbage at once.
+        if (!chain.sums || chain.sums[0].length < n) chain.sums = [ new Float32Array(n), new Float32Array(n) ];
+        var sums = chain.sums;
+        sums[0].fill(0, 0, n);
+        sums[1].fill(0, 0, n);
         chain.active.forEach(function(a) {
             var step = a.effect.buffer.sampleRate * a.rate / rate;
             var from = (t0 - a.start) * rate * step;  // the position in the effect's sound at t0
-            var data = a.effect.channels;
+            var data = a.effect.channels, start = a.effect.start, count = a.effect.count;
             for (var c = 0; c < 2; c++) {
                 var level = a.gain * (c === 0 ? a.left : a.right);
                 if (level === 0) continue;
-                var samples = data[Math.min(c, data.length - 1)], sum = sums[c];
-                for (var i = 0; i < n; i++) {
-                    var at = Math.floor(from + i * step);
-                    if (at < 0) continue;
-                    if (at >= a.effect.count) {
-                        if (!a.loop) break;
-                        at %= a.effect.count;
+                var samples = data[Math.min(c, data.length - 1)], sum = sums[c], i, at;
+                if (step === 1) {
+                    // As recorded (the usual play): one sample a step, no
+                    // rounding, the same sums as below in far fewer steps.
+                    var base = Math.floor(from);
+                    i = Math.max(0, -base);
+                    if (!a.loop) {
+                        var last = Math.min(n, count - base);
+                        for (; i < last; i++) sum[i] += level * samples[start + base + i];
+                        continue;
                     }
-                    sum[i] += level * samples[a.effect.start + at];
+                    at = (base + i) % count;
+                    for (; i < n; i++) {
+                        sum[i] += level * samples[start + at];
+                        if (++at === count) at = 0;
+                    }
+                    continue;
+                }
+                for (i = 0; i < n; i++) {
+                    at = Math.floor(from + i * step);
+                    if (at < 0) continue;
+                    if (at >= count) {
+                        if (!a.loop) break;
+                        at %= count;
+                    }
+                    sum[i] += level * samples[start + at];
                 }
             }
         });
