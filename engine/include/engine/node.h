@@ -168,6 +168,7 @@ private:
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     float _rotation = 0.0f;
+    float _turnCos = 1.0f, _turnSin = 0.0f;  ///< of _rotation, as a transform turns
     bool _visible = true;
     std::uint8_t _opacity = 255;
     bool _cascadeOpacity = false;

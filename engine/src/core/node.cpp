@@ -81,15 +81,36 @@ void Node::setScale(float scaleX, float scaleY) {
 
 void Node::setRotation(float degrees) {
     _rotation = degrees;
+    // Kept: a transform is asked for many times a frame (each body that the
+    // physics follows walks up through its parents), a turn set far less often.
+    const Affine turn = Affine::rotationClockwise(degrees);
+    _turnCos = turn.a;
+    _turnSin = turn.b;
     onTransformChanged();
 }
 
 Affine Node::getNodeToParentTransform() const {
+    // The position, then the turn, the scale and the anchor, composed at once:
+    // the products and sums of multiplying the four transforms, in their
+    // order, without those by 0 and 1.
     const Vec2 anchor = getAnchorPointInPoints();
     Affine t = Affine::translation(_position.x, _position.y);
-    if (_rotation != 0.0f) t = t * Affine::rotationClockwise(_rotation);
-    if (_scaleX != 1.0f || _scaleY != 1.0f) t = t * Affine::scaling(_scaleX, _scaleY);
-    if (anchor.x != 0.0f || anchor.y != 0.0f) t = t * Affine::translation(-anchor.x, -anchor.y);
+    if (_rotation != 0.0f) {
+        t.a = _turnCos;
+        t.b = _turnSin;
+        t.c = -_turnSin;
+        t.d = _turnCos;
+    }
+    if (_scaleX != 1.0f || _scaleY != 1.0f) {
+        t.a *= _scaleX;
+        t.b *= _scaleX;
+        t.c *= _scaleY;
+        t.d *= _scaleY;
+    }
+    if (anchor.x != 0.0f || anchor.y != 0.0f) {
+        t.tx = t.a * -anchor.x + t.c * -anchor.y + _position.x;
+        t.ty = t.b * -anchor.x + t.d * -anchor.y + _position.y;
+    }
     return t;
 }
 
