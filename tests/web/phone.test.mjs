@@ -8,7 +8,6 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 
 import { RUNNING, READY, centre, describe, device, insideViewport, nativePlan, test, useSite } from './lib/harness.mjs';
@@ -253,10 +252,15 @@ test('a hidden page runs no frames, and runs them again after the first touch wh
     await other.bringToFront();
     await tab.waitFor(() => document.visibilityState === 'hidden', 'the page to be hidden');
     const hidden = (await tab.state()).frames;
-    await sleep(700);  // a hidden page gets no display frames to count
-    assert.equal((await tab.state()).frames, hidden, 'frames ran while the page was hidden');
+    // The first display frame asked for while hidden, and whether the page
+    // showed by then: counted in frames, not in the time it is away.
+    await tab.evaluate(() => {
+      window.firstFrameAway = new Promise((seen) => requestAnimationFrame(() => seen(document.visibilityState)));
+    });
     await page.bringToFront();
     await tab.waitFor(() => document.visibilityState === 'visible', 'the page to show again');
+    assert.equal(await tab.evaluate(() => window.firstFrameAway), 'visible', 'a display frame came while hidden');
+    assert.equal((await tab.state()).frames, hidden, 'frames ran while the page was hidden');
     await tab.displayFrames(40);
     assert.equal((await tab.state()).frames, hidden, 'frames ran before the first touch');
     await tab.tap(centre((await tab.layout()).visible));

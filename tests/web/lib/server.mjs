@@ -77,13 +77,14 @@ function withScripts(html, scripts) {
 // start holding later) is answered only once release() is called (a file on a
 // slow network, for exactly as long as a test wants); `heldPaths` lists those asked for.
 // asked(pattern, what) resolves once a path that `pattern` matches has been
-// asked for (before the call or after it), and fails after a minute naming `what`.
+// asked for (before the call or after it), and fails naming `what` if the
+// server closes first.
 export async function serve({ site, extra, log = [], sent = null, scripts = [], missing = null, held = null }) {
   let released = !held;
   const waiting = [];
   const heldPaths = [];
   const requested = [];
-  const watchers = [];  // { pattern, ok } of asked() calls not yet answered
+  const watchers = [];  // { pattern, ok, never } of asked() calls not yet answered
   const siteRoot = fs.realpathSync(site);
   const extraRoot = extra ? fs.realpathSync(extra) : null;
   const server = http.createServer((req, res) => {
@@ -134,19 +135,17 @@ export async function serve({ site, extra, log = [], sent = null, scripts = [], 
     heldPaths,
     asked: (pattern, what) => new Promise((ok, ko) => {
       if (requested.some((p) => pattern.test(p))) return ok();
-      const watcher = { pattern, ok: () => { clearTimeout(limit); ok(); } };
-      // A safety net only: the page asks at once or never.
-      const limit = setTimeout(() => {
-        watchers.splice(watchers.indexOf(watcher), 1);
-        ko(new Error(`${what} were never asked for (asked: ${requested.join(' ')})`));
-      }, 60000);
-      watchers.push(watcher);
+      const never = () => ko(new Error(`${what} were never asked for (asked: ${requested.join(' ')})`));
+      watchers.push({ pattern, ok, never });
     }),
     release: () => {
       released = true;
       for (const go of waiting.splice(0)) go();
     },
     close: () => new Promise((ok) => {
+      // What was still awaited never came: said by name, once the test's own
+      // limit has ended it.
+      for (const w of watchers.splice(0)) w.never();
       server.closeAllConnections?.();
       server.close(() => ok());
     }),

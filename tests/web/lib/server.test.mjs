@@ -118,6 +118,10 @@ test('holds what it is told to hold until release(), and answers the rest at onc
     other.release();
     assert.equal(await slow, 'data');
     assert.equal(await (await fetch(`http://127.0.0.1:${port}/res_small.data`)).text(), 'data', 'after release, at once');
+    // A file that never comes is named when the server closes.
+    const never = other.asked(/^\/res_large\.data$/, 'the large set');
+    await other.close();
+    await assert.rejects(never, /the large set were never asked for/);
   } finally {
     await other.close();
   }
