@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { RUNNING, READY, centre, describe, device, insideViewport, nativePlan, test, useSite } from './lib/harness.mjs';
+import { RUNNING, READY, centre, describe, device, engine, insideViewport, nativePlan, test, useSite } from './lib/harness.mjs';
 
 const site = useSite();
 const built = process.env.PELMORA_WEB_SITE;
@@ -252,14 +252,21 @@ test('a hidden page runs no frames, and runs them again after the first touch wh
     await other.bringToFront();
     await tab.waitFor(() => document.visibilityState === 'hidden', 'the page to be hidden');
     const hidden = (await tab.state()).frames;
-    // The first display frame asked for while hidden, and whether the page
-    // showed by then: counted in frames, not in the time it is away.
+    // Chromium gives a hidden page no display frames at all; Firefox still
+    // gives it about one a second, and the game's loop is called in each. The
+    // test waits for two of those (counted, not timed) where they come.
     await tab.evaluate(() => {
-      window.firstFrameAway = new Promise((seen) => requestAnimationFrame(() => seen(document.visibilityState)));
+      window.framesAway = 0;
+      const count = () => {
+        if (document.visibilityState !== 'hidden') return;
+        window.framesAway++;
+        requestAnimationFrame(count);
+      };
+      requestAnimationFrame(count);
     });
+    if (engine === 'firefox') await tab.waitFor(() => window.framesAway >= 2, 'two display frames while hidden');
     await page.bringToFront();
     await tab.waitFor(() => document.visibilityState === 'visible', 'the page to show again');
-    assert.equal(await tab.evaluate(() => window.firstFrameAway), 'visible', 'a display frame came while hidden');
     assert.equal((await tab.state()).frames, hidden, 'frames ran while the page was hidden');
     await tab.displayFrames(40);
     assert.equal((await tab.state()).frames, hidden, 'frames ran before the first touch');
