@@ -320,6 +320,34 @@ TEST_F(TextTest, LabelColourAndOpacityTintTheGlyphs) {
     EXPECT_NEAR(top, 128, 3);
 }
 
+// The font cache is bounded: an outlined run takes two fonts, its plain one
+// and a ringed one, and opening the second must never close the first under
+// it. Each round opens a ringed font the cache has not seen, so that every
+// older font is closed in turn, the plain one too once it is the oldest:
+// it was opened first and is only found again after that.
+TEST_F(TextTest, AnOutlinedTextDrawsWhileTheFontCacheIsFullAndTurnsOver) {
+    FontLibrary& fonts = FontLibrary::instance();
+    const sdl::TextLayout layout = fonts.layout("MMMM", 20, 0, 0);
+    ASSERT_FALSE(layout.lines.empty());
+    for (int outline = 1; outline <= 60; ++outline) {
+        SDL_Surface* picture = fonts.render(layout, sdl::TextStyle{Color4B(255, 0, 0, 255), outline,
+                                                                   Color4B(0, 0, 255, 255)},
+                                            TextAlignment::LEFT, VerticalAlignment::TOP, 0, 0);
+        ASSERT_NE(picture, nullptr) << "outline " << outline;
+        // Lit pixels of the plain glyphs in the middle, over their ring.
+        int red = 0;
+        for (int y = 0; y < picture->h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(picture->pixels) +
+                                                                      y * picture->pitch);
+            for (int x = 0; x < picture->w; ++x)
+                red += (row[x] >> 24) > 240 && ((row[x] >> 16) & 0xff) > 240 && (row[x] & 0xff) < 15;
+        }
+        SDL_FreeSurface(picture);
+        EXPECT_GT(red, 50) << "outline " << outline << ": the plain glyphs are missing";
+        EXPECT_LE(fonts.openFontCount(), 48u);
+    }
+}
+
 TEST_F(TextTest, AnOutlineRingsTheGlyphsAndLeavesTheLayoutAlone) {
     _scene->addChild(ColorLayer::create(Color4B(255, 255, 255, 255)));
     Label* plain = addLabel("MMMM", 30, Size(), Vec2(192, 500));

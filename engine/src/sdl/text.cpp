@@ -60,7 +60,7 @@ FontLibrary& FontLibrary::instance() {
 FontLibrary::~FontLibrary() {
     // At exit SDL_ttf may already be gone; only close what is safe to close.
     if (g_ttfReady) {
-        for (auto& [key, font] : _fonts) TTF_CloseFont(font);
+        for (auto& [key, open] : _fonts) TTF_CloseFont(open.font);
         for (Candidate& c : _candidates)
             if (c.probe) TTF_CloseFont(c.probe);
     }
@@ -80,7 +80,7 @@ void FontLibrary::setFontFiles(std::vector<FontFile> files, std::string missingH
 }
 
 void FontLibrary::clear() {
-    for (auto& [key, font] : _fonts) TTF_CloseFont(font);
+    for (auto& [key, open] : _fonts) TTF_CloseFont(open.font);
     _fonts.clear();
     _fontOrder.clear();
     _faceByChar.clear();
@@ -166,7 +166,10 @@ TTF_Font* FontLibrary::font(int face, int pixelSize, int outline) {
     pixelSize = std::max(1, pixelSize);
     outline = std::max(0, outline);
     const FontKey key{face, pixelSize, outline};
-    if (auto it = _fonts.find(key); it != _fonts.end()) return it->second;
+    if (auto it = _fonts.find(key); it != _fonts.end()) {
+        _fontOrder.splice(_fontOrder.end(), _fontOrder, it->second.use);
+        return it->second.font;
+    }
     const FontFile& file = _candidates[static_cast<std::size_t>(face)].file;
     TTF_Font* font = TTF_OpenFontIndex(file.file.c_str(), pixelSize, file.index);
     if (!font) {
@@ -177,15 +180,14 @@ TTF_Font* FontLibrary::font(int face, int pixelSize, int outline) {
     TTF_SetFontKerning(font, 1);
     if (outline > 0) TTF_SetFontOutline(font, outline);
     if (_fonts.size() >= kMaxOpenFonts && !_fontOrder.empty()) {
-        const FontKey oldest = _fontOrder.front();
+        const FontKey leastRecent = _fontOrder.front();
         _fontOrder.pop_front();
-        if (auto it = _fonts.find(oldest); it != _fonts.end()) {
-            TTF_CloseFont(it->second);
+        if (auto it = _fonts.find(leastRecent); it != _fonts.end()) {
+            TTF_CloseFont(it->second.font);
             _fonts.erase(it);
         }
     }
-    _fonts.emplace(key, font);
-    _fontOrder.push_back(key);
+    _fonts.emplace(key, OpenFont{font, _fontOrder.insert(_fontOrder.end(), key)});
     return font;
 }
 

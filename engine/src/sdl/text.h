@@ -141,8 +141,17 @@ private:
             return std::tie(face, pixelSize, outline) < std::tie(o.face, o.pixelSize, o.outline);
         }
     };
-    std::map<FontKey, TTF_Font*> _fonts;
-    std::list<FontKey> _fontOrder;  // oldest first, to bound the cache
+    // The open fonts, at most kMaxOpenFonts; the one used longest ago is
+    // closed for a new one. Least recently used, not oldest opened: a caller
+    // may hold a font while it asks for another (an outlined run takes its
+    // plain font, then its ringed one), and the font it just asked for must
+    // stay open.
+    struct OpenFont {
+        TTF_Font* font;
+        std::list<FontKey>::iterator use;  // its place in _fontOrder
+    };
+    std::map<FontKey, OpenFont> _fonts;
+    std::list<FontKey> _fontOrder;  // used longest ago first
     std::unordered_map<std::uint32_t, int> _faceByChar;
     std::vector<Candidate> _candidates;
     std::map<std::string, bool> _reported;
