@@ -260,7 +260,8 @@
       }
       if (owed(Math.max(0, frames | 0)) < 0) return Promise.reject(new Error('the game is not running held (hold=1)'));
       return new Promise(function (done) {
-        (function wait() { if (owed(0) <= 0) done(); else requestAnimationFrame(wait); })();
+        // A game that stopped runs no more frames: its message is the answer.
+        (function wait() { if (owed(0) <= 0 || window.pelmora.error) done(); else requestAnimationFrame(wait); })();
       });
     },
     layout: function () {
@@ -281,6 +282,14 @@
                             { passive: false });
   window.addEventListener('error', function (e) {
     if (!window.pelmora.ready) fail('stopped-starting', String(e.message || e.error));
+    // A fault of the program itself once it runs (a trap of the wasm): its
+    // state can no longer be trusted, and a frame loop that met it runs no
+    // more, so the game stops and the page says so instead of showing a
+    // canvas that stands still for ever.
+    else if (typeof WebAssembly === 'object' && e.error instanceof WebAssembly.RuntimeError) {
+      if (window.Module && Module.pauseMainLoop) Module.pauseMainLoop();
+      fail('stopped', String(e.error.message || e.error));
+    }
   });
 
   // --- touches beside the column -----------------------------------------------

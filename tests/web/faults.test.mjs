@@ -32,6 +32,23 @@ test('a browser without WebAssembly gets a message, not a blank page', async () 
   await tab.screenshot('fault-no-wasm');
 });
 
+// A fault of the program while it runs (here one the test makes: a read far
+// outside the program's memory, from a timer as a frame or an event would
+// meet it) stops the game with the page's message, never a canvas that
+// stands still with nothing said.
+test('a fault of the running program stops the game with a message', async () => {
+  const tab = await site.tab(phone);
+  await tab.open({ hold: 1 });
+  await tab.waitFor(() => window.pelmora.ready, 'the first frame');
+  await tab.evaluate(() => { setTimeout(() => Module._engine_probe(-16), 0); });
+  const m = await pageMessage(tab);
+  assert.ok(m.shown, 'the message is on the page');
+  assert.equal(m.text, 'The game stopped.');
+  assert.match(m.detail, /out of bounds/i, 'what went wrong in the detail line');
+  assert.equal(m.retry, 'Try again');
+  await tab.screenshot('fault-running-program');
+});
+
 // The player's language, chosen by the game's own rule: English, and Chinese.
 for (const [lang, text, retry] of [
   ['en-US', 'A file of the game is missing on the server.', 'Try again'],
