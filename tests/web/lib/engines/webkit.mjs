@@ -140,6 +140,17 @@ export async function launch({ profile, lang, work }) {
           // Caches and settings of the browser stay in the suite's folder.
           HOME: home, XDG_CACHE_HOME: path.join(home, 'cache'), XDG_CONFIG_HOME: path.join(home, 'config'),
           XDG_DATA_HOME: path.join(home, 'data'), DBUS_SESSION_BUS_ADDRESS: 'disabled:',
+          // WebKitGTK 2.50's optimising tier for WebAssembly now and then
+          // computes a wrong address in code it has just compiled: the page
+          // then stops with "Out of bounds memory access" while it paints
+          // its first labels, in about one load in twenty-five, and in one in
+          // four with every access checked (SAFE_HEAP); never in Chromium or
+          // Firefox with the same program checked so, nor natively under
+          // AddressSanitizer and valgrind; never here with that tier off
+          // (0 in 32 such runs). Its baseline tier runs the game as it is.
+          // The game itself says "The game stopped." with a button that tries
+          // again, should a player's browser do the same.
+          JSC_useOMGJIT: '0',
         },
       });
       fs.closeSync(log);
