@@ -143,9 +143,9 @@ export async function launch({ profile, lang, work }) {
           // WebKitGTK 2.50's optimising tier for WebAssembly now and then
           // computes a wrong address in code it has just compiled: the page
           // then stops with "Out of bounds memory access" while it paints
-          // its first labels, in about one load in twenty-five, and in one in
-          // four with every access checked (SAFE_HEAP); never in Chromium or
-          // Firefox with the same program checked so, nor natively under
+          // its first labels, in about one of 300 loads, and in one run of
+          // 12 loads in four with every access checked (SAFE_HEAP); never in
+          // Chromium or Firefox with the same program checked so, nor natively under
           // AddressSanitizer and valgrind; never here with that tier off
           // (0 in 32 such runs). Its baseline tier runs the game as it is.
           // The game itself says "The game stopped." with a button that tries
