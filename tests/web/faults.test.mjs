@@ -33,14 +33,14 @@ test('a browser without WebAssembly gets a message, not a blank page', async () 
 });
 
 // A fault of the program while it runs (here one the test makes: a read far
-// outside the program's memory, from a timer as a frame or an event would
-// meet it) stops the game with the page's message, never a canvas that
-// stands still with nothing said.
+// outside the program's memory, in a display frame's callback as the game's
+// own frame would meet it) stops the game with the page's message, never a
+// canvas that stands still with nothing said.
 test('a fault of the running program stops the game with a message', async () => {
   const tab = await site.tab(phone);
   await tab.open({ hold: 1 });
   await tab.waitFor(() => window.pelmora.ready, 'the first frame');
-  await tab.evaluate(() => { setTimeout(() => Module._engine_probe(-16), 0); });
+  await tab.evaluate(() => { requestAnimationFrame(() => Module._engine_probe(-16)); });
   const m = await pageMessage(tab);
   assert.ok(m.shown, 'the message is on the page');
   assert.equal(m.text, 'The game stopped.');
